@@ -1,0 +1,50 @@
+// Start-up order, the viewer loop with its frame timing, and shutdown.
+#include "app/app.h"
+
+#include "app/viewer_state.h"
+#include "display/display_window.h"
+#include "display/frame_buffer.h"
+#include "platform/platform.h"
+
+double viewerPhase = 0.0;
+double viewerFrameStart = 0.0;
+int quitRequested = 0;
+
+namespace {
+
+const char* const DisplayTitle = "QUILLMERE ISSUE 38 - the chart engine";
+
+bool shutdownRequested() { return platform::quitSignalled(); }
+
+void resetViewerState() {
+    viewerPhase = 0.0;
+    viewerFrameStart = 0.0;
+    quitRequested = 0;
+}
+
+} // namespace
+
+bool escapeEdge() { return platform::asyncKeyState(platform::Key::Escape) == 0x8001; }
+
+void buildProgramTables() { resetViewerState(); }
+
+void drawViewerFrame() {}
+
+int runQuillmere() {
+    buildProgramTables();
+    if (!displayOpen(DisplayTitle, ScreenWidth, ScreenHeight)) return -1;
+    platform::hideSystemCursor();
+
+    clearScreen();
+
+    while (!escapeEdge() && !quitRequested && !shutdownRequested()) {
+        viewerFrameStart = platform::clockSeconds();
+        drawViewerFrame();
+        displayPresent(screenBuffer.pixels);
+        platform::sleepMs(1);
+        viewerPhase += (platform::clockSeconds() - viewerFrameStart) * 250.0;
+    }
+
+    displayClose();
+    return 0;
+}

@@ -1,0 +1,71 @@
+// The full-screen output over the platform window: open, present with the row converter, close.
+#include "display/display_window.h"
+
+#include "platform/platform.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+DisplayState displayState;
+
+namespace {
+
+bool programCanWrite(const platform::SurfaceFormat& f) {
+    return selectConverter(f.bits, f.redMask, f.greenMask, f.blueMask) != nullptr;
+}
+
+// The window procedure of the display: one platform message at a time.
+void handle(const platform::WindowEvent& e) {
+    switch (e.type) {
+    case platform::EventType::MouseMove:
+        displayState.mouseX = e.x & 0xFFFF;
+        displayState.mouseY = e.y & 0xFFFF;
+        break;
+    case platform::EventType::LeftDown: displayState.leftDown = 1; break;
+    case platform::EventType::LeftUp: displayState.leftDown = 0; break;
+    case platform::EventType::Wheel: displayState.wheel += e.value < 0 ? -1 : 1; break;
+    case platform::EventType::Activate: displayState.active = e.value; break;
+    }
+}
+
+} // namespace
+
+int displayOpen(const char* title, int width, int height) {
+    displayState = DisplayState{};
+    displayState.width = width;
+    displayState.height = height;
+    platform::SurfaceFormat format;
+    std::string error;
+    if (!platform::windowOpen(title, width, height, programCanWrite, format, error)) {
+        std::fprintf(stderr, "quillmere: %s\n", error.c_str());
+        return 0;
+    }
+    displayState.converter = selectConverter(format.bits, format.redMask, format.greenMask, format.blueMask);
+    if (!displayState.converter) {
+        std::fprintf(stderr, "quillmere: the display's pixel layout is not supported\n");
+        return 0;
+    }
+    return 1;
+}
+
+int displayPresent(const uint32_t* frame) {
+    platform::WindowEvent e;
+    while (platform::windowNextEvent(e)) handle(e);
+    if (!displayState.active) return 1;
+    uint8_t* surface = nullptr;
+    int pitch = 0;
+    if (!platform::windowLockSurface(surface, pitch)) return 0;
+    for (int r = 0; r < displayState.height; ++r)
+        displayState.converter(frame + r * displayState.width, surface + static_cast<ptrdiff_t>(r) * pitch,
+                               displayState.width);
+    platform::windowUnlockAndShow();
+    return 1;
+}
+
+void displayClose() { platform::windowClose(); }
+
+int mouseX() { return displayState.mouseX; }
+int mouseY() { return displayState.mouseY; }
+int mouseLeft() { return displayState.leftDown; }
+int mouseWheel() { return displayState.wheel; }

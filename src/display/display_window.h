@@ -1,0 +1,34 @@
+// The single full-screen output: open, present, close, and the mouse state its messages collect.
+//
+// Start-up opens it once; the intro loop, the viewer loop and the page transitions present once per
+// frame; shutdown closes it. Everything runs on the main thread.
+#pragma once
+
+#include "display/pixel_convert.h"
+
+#include <cstdint>
+
+struct DisplayState {
+    int width = 0;
+    int height = 0;
+    int active = 0;     // nonzero while the program is the active one
+    int mouseX = 0;     // last pointer position in output pixels (unsigned 16-bit values)
+    int mouseY = 0;
+    int leftDown = 0;   // 1 while the left button is held
+    int wheel = 0;      // +1 / -1 per wheel message, never reset
+    RowConverter converter = nullptr;
+};
+
+extern DisplayState displayState;
+
+// 1 on success, 0 when no usable output exists (the reason goes to stderr).
+int displayOpen(const char* title, int width, int height);
+// Runs pending messages, then converts and shows the frame when active. 1, or 0 when the surface
+// could not be locked.
+int displayPresent(const uint32_t* frame);
+void displayClose();
+
+int mouseX();
+int mouseY();
+int mouseLeft();
+int mouseWheel();

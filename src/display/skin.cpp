@@ -1,0 +1,4 @@
+// The current skin value.
+#include "display/skin.h"
+
+int currentSkin = SkinGrunge;

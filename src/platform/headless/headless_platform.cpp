@@ -1,0 +1,417 @@
+// The headless platform: scripted input, a virtual clock, captured frames and pulled audio for tests.
+#include "platform/headless/headless.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <random>
+
+namespace platform {
+struct AudioStream {
+    int id = 0;
+    int rate = 0;
+    int channels = 0;
+    AudioFill fill = nullptr;
+    void* user = nullptr;
+    bool started = false;
+    bool open = false;
+    int64_t framesPulled = 0;
+    double autoPullCarry = 0.0;
+    std::vector<int16_t> captured;
+    std::mutex callbackLock;  // held while the fill callback runs
+};
+} // namespace platform
+
+namespace {
+
+constexpr double StartClock = 1000.0;
+
+struct ScriptedEvent {
+    enum Kind { KeyDown, KeyUp, Window, Quit } kind = Window;
+    platform::Key key = platform::Key::Escape;
+    platform::WindowEvent event;
+};
+
+struct HeadlessState {
+    std::multimap<int, ScriptedEvent> script;
+    std::vector<platform::WindowEvent> pending;
+    std::atomic<double> clock{StartClock};
+    double frameTime = 0.015;
+    int frame = 0;
+    int deliveredFor = -1;
+    bool pumpFinished = false;
+    int frameLimit = 0;
+    headless::FrameHook hook;
+    platform::SurfaceFormat format{32, 0xFF0000, 0xFF00, 0xFF};
+    std::vector<uint8_t> surface;
+    std::vector<uint32_t> lastFrame;
+    int pitch = 0;
+    bool windowIsOpen = false;
+    std::string windowFailure;
+    int keyState[static_cast<int>(platform::Key::Count)] = {};
+    std::atomic<bool> quit{false};
+    bool autoPull = true;
+    std::string audioFailure;
+    std::vector<std::unique_ptr<platform::AudioStream>> streams;
+    std::vector<std::string> boxes;
+    std::mutex streamsLock;
+    uint32_t randomState = 1;
+};
+
+HeadlessState& state() {
+    static HeadlessState s;
+    return s;
+}
+
+void schedule(int frame, const ScriptedEvent& e) { state().script.emplace(frame, e); }
+
+void scheduleWindow(int frame, platform::EventType type, int x = 0, int y = 0, int value = 0) {
+    ScriptedEvent e;
+    e.kind = ScriptedEvent::Window;
+    e.event = {type, x, y, value};
+    schedule(frame, e);
+}
+
+void deliverScriptedEvents() {
+    auto& s = state();
+    auto range = s.script.equal_range(s.frame);
+    for (auto it = range.first; it != range.second; ++it) {
+        const ScriptedEvent& e = it->second;
+        int k = static_cast<int>(e.key);
+        switch (e.kind) {
+        case ScriptedEvent::KeyDown:
+            if (!(s.keyState[k] & 0x8000)) s.keyState[k] |= 0x8001;
+            break;
+        case ScriptedEvent::KeyUp:
+            s.keyState[k] &= ~0x8000;
+            break;
+        case ScriptedEvent::Window:
+            s.pending.push_back(e.event);
+            break;
+        case ScriptedEvent::Quit:
+            s.quit = true;
+            break;
+        }
+    }
+    s.script.erase(range.first, range.second);
+    if (s.frameLimit > 0 && s.frame >= s.frameLimit) s.quit = true;
+}
+
+void pullInto(platform::AudioStream& st, int frames, std::vector<int16_t>* out) {
+    std::vector<int16_t> buffer(static_cast<size_t>(frames) * st.channels);
+    {
+        std::lock_guard<std::mutex> lock(st.callbackLock);
+        if (!st.open || !st.started) return;
+        st.fill(st.user, buffer.data(), frames);
+        st.framesPulled += frames;
+    }
+    st.captured.insert(st.captured.end(), buffer.begin(), buffer.end());
+    if (out) out->insert(out->end(), buffer.begin(), buffer.end());
+}
+
+} // namespace
+
+// ---- platform ---------------------------------------------------------------------------------
+
+namespace platform {
+
+double clockSeconds() { return state().clock.load(); }
+
+void sleepMs(int ms) {
+    double c = state().clock.load();
+    state().clock.store(c + ms / 1000.0);
+}
+
+void seedRandom(double seed) {
+    // Same 15-bit linear congruential steps as the classic C runtime generator.
+    state().randomState = static_cast<uint32_t>(static_cast<int64_t>(seed * 1000.0));
+}
+
+double randomUnit() {
+    auto& s = state();
+    s.randomState = s.randomState * 214013u + 2531011u;
+    return static_cast<double>((s.randomState >> 16) & 0x7FFF) / 32768.0;
+}
+
+int asyncKeyState(Key key) {
+    int& k = state().keyState[static_cast<int>(key)];
+    int result = k;
+    k &= ~0x0001;
+    return result;
+}
+
+bool windowOpen(const char*, int width, int height, FormatAcceptor acceptor, SurfaceFormat& format,
+                std::string& error) {
+    auto& s = state();
+    if (!s.windowFailure.empty()) {
+        error = s.windowFailure;
+        return false;
+    }
+    if (acceptor && !acceptor(s.format)) {
+        error = "no surface layout the program can write";
+        return false;
+    }
+    format = s.format;
+    s.pitch = width * static_cast<int>(s.format.bits / 8);
+    s.surface.assign(static_cast<size_t>(s.pitch) * height, 0);
+    s.lastFrame.assign(static_cast<size_t>(width) * height, 0);
+    s.windowIsOpen = true;
+    s.pending.push_back({EventType::Activate, 0, 0, 1});
+    return true;
+}
+
+bool windowNextEvent(WindowEvent& event) {
+    auto& s = state();
+    if (s.pumpFinished) {
+        // The previous pump was not followed by a shown frame (the program was inactive): that
+        // present still took a frame's time.
+        s.pumpFinished = false;
+        s.clock.store(s.clock.load() + s.frameTime);
+        ++s.frame;
+    }
+    if (s.deliveredFor != s.frame) {
+        deliverScriptedEvents();
+        s.deliveredFor = s.frame;
+    }
+    if (s.pending.empty()) {
+        s.pumpFinished = true;
+        return false;
+    }
+    event = s.pending.front();
+    s.pending.erase(s.pending.begin());
+    return true;
+}
+
+bool windowLockSurface(uint8_t*& pixels, int& pitch) {
+    auto& s = state();
+    if (!s.windowIsOpen) return false;
+    pixels = s.surface.data();
+    pitch = s.pitch;
+    return true;
+}
+
+void windowUnlockAndShow() {
+    auto& s = state();
+    bool xrgb = s.format.bits == 32 && s.format.redMask == 0xFF0000 && s.format.greenMask == 0xFF00 &&
+                s.format.blueMask == 0xFF;
+    if (xrgb) {
+        const uint32_t* p = reinterpret_cast<const uint32_t*>(s.surface.data());
+        std::copy(p, p + s.lastFrame.size(), s.lastFrame.begin());
+    }
+    if (s.hook) s.hook(s.frame, reinterpret_cast<const uint32_t*>(s.surface.data()));
+    if (s.autoPull) {
+        std::vector<AudioStream*> started;
+        {
+            std::lock_guard<std::mutex> lock(s.streamsLock);
+            for (auto& st : s.streams)
+                if (st->open && st->started) started.push_back(st.get());
+        }
+        for (AudioStream* st : started) {
+            st->autoPullCarry += s.frameTime * st->rate;
+            int frames = static_cast<int>(st->autoPullCarry);
+            st->autoPullCarry -= frames;
+            if (frames > 0) pullInto(*st, frames, nullptr);
+        }
+    }
+    s.clock.store(s.clock.load() + s.frameTime);
+    ++s.frame;
+    s.pumpFinished = false;
+}
+
+void windowClose() { state().windowIsOpen = false; }
+
+void hideSystemCursor() {}
+
+bool quitSignalled() { return state().quit.load(); }
+
+AudioStream* audioOpen(int rate, int channels, int, AudioFill fill, void* user, std::string& error) {
+    auto& s = state();
+    if (!s.audioFailure.empty()) {
+        error = s.audioFailure;
+        s.audioFailure.clear();
+        return nullptr;
+    }
+    auto st = std::make_unique<AudioStream>();
+    st->rate = rate;
+    st->channels = channels;
+    st->fill = fill;
+    st->user = user;
+    st->open = true;
+    std::lock_guard<std::mutex> lock(s.streamsLock);
+    st->id = static_cast<int>(s.streams.size());
+    s.streams.push_back(std::move(st));
+    return s.streams.back().get();
+}
+
+void audioStart(AudioStream* stream) {
+    if (!stream) return;
+    std::lock_guard<std::mutex> lock(stream->callbackLock);
+    stream->started = true;
+}
+
+void audioClose(AudioStream* stream) {
+    if (!stream) return;
+    std::lock_guard<std::mutex> lock(stream->callbackLock);
+    stream->open = false;
+    stream->started = false;
+}
+
+int64_t audioFramesHeard(AudioStream* stream) {
+    if (!stream) return 0;
+    std::lock_guard<std::mutex> lock(stream->callbackLock);
+    return stream->framesPulled;
+}
+
+void messageBox(const char* caption, const char* text) {
+    state().boxes.push_back(std::string(caption) + ": " + text);
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+}
+
+} // namespace platform
+
+// ---- test control ---------------------------------------------------------------------------
+
+namespace headless {
+
+using platform::EventType;
+
+void reset() {
+    auto& s = state();
+    s.script.clear();
+    s.pending.clear();
+    s.clock = StartClock;
+    s.frameTime = 0.015;
+    s.frame = 0;
+    s.deliveredFor = -1;
+    s.pumpFinished = false;
+    s.frameLimit = 0;
+    s.hook = nullptr;
+    s.format = {32, 0xFF0000, 0xFF00, 0xFF};
+    s.surface.clear();
+    s.lastFrame.clear();
+    s.windowIsOpen = false;
+    s.windowFailure.clear();
+    std::fill(std::begin(s.keyState), std::end(s.keyState), 0);
+    s.quit = false;
+    s.autoPull = true;
+    s.audioFailure.clear();
+    {
+        std::lock_guard<std::mutex> lock(s.streamsLock);
+        s.streams.clear();
+    }
+    s.boxes.clear();
+    s.randomState = 1;
+}
+
+void keyDown(int frame, platform::Key key) {
+    ScriptedEvent e;
+    e.kind = ScriptedEvent::KeyDown;
+    e.key = key;
+    schedule(frame, e);
+}
+
+void keyUp(int frame, platform::Key key) {
+    ScriptedEvent e;
+    e.kind = ScriptedEvent::KeyUp;
+    e.key = key;
+    schedule(frame, e);
+}
+
+void keyTap(int frame, platform::Key key, int holdFrames) {
+    keyDown(frame, key);
+    keyUp(frame + std::max(1, holdFrames), key);
+}
+
+void mouseMove(int frame, int x, int y) { scheduleWindow(frame, EventType::MouseMove, x, y); }
+void leftDown(int frame) { scheduleWindow(frame, EventType::LeftDown); }
+void leftUp(int frame) { scheduleWindow(frame, EventType::LeftUp); }
+
+void click(int frame, int x, int y, int holdFrames) {
+    mouseMove(frame, x, y);
+    leftDown(frame);
+    leftUp(frame + std::max(1, holdFrames));
+}
+
+void wheel(int frame, int steps) {
+    int one = steps < 0 ? -1 : 1;
+    for (int i = 0; i < std::abs(steps); ++i) scheduleWindow(frame, EventType::Wheel, 0, 0, one);
+}
+
+void activate(int frame, bool active) { scheduleWindow(frame, EventType::Activate, 0, 0, active ? 1 : 0); }
+
+void signalQuit(int frame) {
+    ScriptedEvent e;
+    e.kind = ScriptedEvent::Quit;
+    schedule(frame, e);
+}
+
+void keyHeldAtStart(platform::Key key) { state().keyState[static_cast<int>(key)] = 0x8001; }
+void leftHeldAtStart() { state().pending.push_back({EventType::LeftDown, 0, 0, 0}); }
+
+void setFrameTime(double seconds) { state().frameTime = seconds; }
+double virtualClock() { return state().clock.load(); }
+int framesShown() { return state().frame; }
+void setFrameHook(FrameHook hook) { state().hook = std::move(hook); }
+void setSurfaceFormat(const platform::SurfaceFormat& format) { state().format = format; }
+void setFrameLimit(int frames) { state().frameLimit = frames; }
+const std::vector<uint32_t>& lastFrame() { return state().lastFrame; }
+void failWindowOpen(const std::string& reason) { state().windowFailure = reason; }
+
+void setAutoPullAudio(bool on) { state().autoPull = on; }
+
+namespace {
+platform::AudioStream* streamById(int id) {
+    auto& s = state();
+    std::lock_guard<std::mutex> lock(s.streamsLock);
+    if (id < 0 || id >= static_cast<int>(s.streams.size())) return nullptr;
+    return s.streams[static_cast<size_t>(id)].get();
+}
+const std::vector<int16_t> noAudio;
+} // namespace
+
+bool pullAudio(int streamId, int frames, std::vector<int16_t>* out) {
+    platform::AudioStream* st = streamById(streamId);
+    if (!st) return false;
+    {
+        std::lock_guard<std::mutex> lock(st->callbackLock);
+        if (!st->open || !st->started) return false;
+    }
+    pullInto(*st, frames, out);
+    return true;
+}
+
+const std::vector<int16_t>& capturedAudio(int streamId) {
+    platform::AudioStream* st = streamById(streamId);
+    return st ? st->captured : noAudio;
+}
+
+int streamRate(int streamId) {
+    platform::AudioStream* st = streamById(streamId);
+    return st ? st->rate : 0;
+}
+
+int streamChannels(int streamId) {
+    platform::AudioStream* st = streamById(streamId);
+    return st ? st->channels : 0;
+}
+
+bool streamOpen(int streamId) {
+    platform::AudioStream* st = streamById(streamId);
+    if (!st) return false;
+    std::lock_guard<std::mutex> lock(st->callbackLock);
+    return st->open;
+}
+
+int streamsOpened() {
+    std::lock_guard<std::mutex> lock(state().streamsLock);
+    return static_cast<int>(state().streams.size());
+}
+
+void failAudioOpen(const std::string& error) { state().audioFailure = error; }
+
+const std::vector<std::string>& messageBoxes() { return state().boxes; }
+
+} // namespace headless

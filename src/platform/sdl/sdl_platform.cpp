@@ -1,0 +1,338 @@
+// The real platform over SDL2: clock, keys, the full-screen window, audio streams, message box.
+#include "platform/platform.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+
+struct AudioStream {
+    SDL_AudioDeviceID device = 0;
+    int rate = 0;
+    int channels = 0;
+    int deviceFrames = 0;
+    AudioFill fill = nullptr;
+    void* user = nullptr;
+    std::mutex timingLock;     // guards the two readings below
+    int64_t framesDelivered = 0;
+    double deliveredAt = 0.0;  // clock at the last fill
+    int64_t lastHeard = 0;
+};
+
+} // namespace platform
+
+namespace {
+
+std::atomic<bool> quitFlag{false};
+
+struct SdlState {
+    bool videoUp = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    Uint32 textureFormat = 0;
+    int keyState[static_cast<int>(platform::Key::Count)] = {};
+    uint32_t randomState = 1;
+};
+
+SdlState sdl;
+
+void onSignal(int) { quitFlag = true; }
+
+struct SignalSetup {
+    SignalSetup() {
+        // Our own handlers: SIGINT/SIGTERM request the program's clean shutdown, while a window
+        // close request stays ignored.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGTERM, onSignal);
+    }
+} signalSetup;
+
+int keyIndex(SDL_Keycode key) {
+    using platform::Key;
+    switch (key) {
+    case SDLK_ESCAPE: return static_cast<int>(Key::Escape);
+    case SDLK_F1: return static_cast<int>(Key::F1);
+    case SDLK_F2: return static_cast<int>(Key::F2);
+    case SDLK_F3: return static_cast<int>(Key::F3);
+    case SDLK_F4: return static_cast<int>(Key::F4);
+    case SDLK_F5: return static_cast<int>(Key::F5);
+    case SDLK_F6: return static_cast<int>(Key::F6);
+    case SDLK_F7: return static_cast<int>(Key::F7);
+    case SDLK_F8: return static_cast<int>(Key::F8);
+    case SDLK_F9: return static_cast<int>(Key::F9);
+    case SDLK_F10: return static_cast<int>(Key::F10);
+    case SDLK_F11: return static_cast<int>(Key::F11);
+    case SDLK_F12: return static_cast<int>(Key::F12);
+    case SDLK_UP: return static_cast<int>(Key::Up);
+    case SDLK_DOWN: return static_cast<int>(Key::Down);
+    case SDLK_PAGEUP: return static_cast<int>(Key::PageUp);
+    case SDLK_PAGEDOWN: return static_cast<int>(Key::PageDown);
+    case SDLK_HOME: return static_cast<int>(Key::Home);
+    case SDLK_END: return static_cast<int>(Key::End);
+    default: return -1;
+    }
+}
+
+platform::SurfaceFormat describe(Uint32 format) {
+    platform::SurfaceFormat f;
+    int bpp = 0;
+    Uint32 r = 0, g = 0, b = 0, a = 0;
+    if (SDL_PixelFormatEnumToMasks(format, &bpp, &r, &g, &b, &a) == SDL_TRUE) {
+        f.bits = SDL_BYTESPERPIXEL(format) * 8;
+        f.redMask = r;
+        f.greenMask = g;
+        f.blueMask = b;
+    }
+    // Byte-array layouts are described by the order of their bytes in memory (little-endian words).
+    if (format == SDL_PIXELFORMAT_RGB24) f = {24, 0xFF, 0xFF00, 0xFF0000};
+    if (format == SDL_PIXELFORMAT_BGR24) f = {24, 0xFF0000, 0xFF00, 0xFF};
+    return f;
+}
+
+bool rendererTakes(SDL_Renderer* renderer, Uint32 format) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+        if (info.texture_formats[i] == format) return true;
+    return false;
+}
+
+void audioCallback(void* userdata, Uint8* stream, int len) {
+    auto* st = static_cast<platform::AudioStream*>(userdata);
+    int frames = len / (2 * st->channels);
+    st->fill(st->user, reinterpret_cast<int16_t*>(stream), frames);
+    std::lock_guard<std::mutex> lock(st->timingLock);
+    st->framesDelivered += frames;
+    st->deliveredAt = platform::clockSeconds();
+}
+
+} // namespace
+
+namespace platform {
+
+double clockSeconds() {
+    static const auto origin = std::chrono::steady_clock::now();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - origin).count() + 1.0;
+}
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+void seedRandom(double seed) { sdl.randomState = static_cast<uint32_t>(static_cast<int64_t>(seed * 1000.0)); }
+
+double randomUnit() {
+    sdl.randomState = sdl.randomState * 214013u + 2531011u;
+    return static_cast<double>((sdl.randomState >> 16) & 0x7FFF) / 32768.0;
+}
+
+int asyncKeyState(Key key) {
+    int& k = sdl.keyState[static_cast<int>(key)];
+    int result = k;
+    k &= ~0x0001;
+    return result;
+}
+
+bool windowOpen(const char* title, int width, int height, FormatAcceptor acceptor, SurfaceFormat& format,
+                std::string& error) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("no video output: ") + SDL_GetError();
+        return false;
+    }
+    sdl.videoUp = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool stand_in = driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+    if (stand_in && !(asked && std::strstr(asked, driver))) {
+        error = std::string("no usable display (SDL fell back to its ") + driver + " driver)";
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_Rect bounds{0, 0, width, height};
+    SDL_GetDisplayBounds(0, &bounds);
+    sdl.window = SDL_CreateWindow(title, bounds.x, bounds.y, bounds.w, bounds.h,
+                                  SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
+    if (!sdl.window) {
+        error = std::string("cannot open the window: ") + SDL_GetError();
+        return false;
+    }
+    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
+    if (!sdl.renderer) {
+        error = std::string("cannot create a renderer: ") + SDL_GetError();
+        return false;
+    }
+    SDL_RenderSetLogicalSize(sdl.renderer, width, height);
+    SDL_RenderSetIntegerScale(sdl.renderer, SDL_FALSE);
+
+    Uint32 native = SDL_GetWindowPixelFormat(sdl.window);
+    Uint32 chosen = SDL_PIXELFORMAT_RGB888;
+    if (native != SDL_PIXELFORMAT_UNKNOWN && rendererTakes(sdl.renderer, native) &&
+        (!acceptor || acceptor(describe(native))))
+        chosen = native;
+    SurfaceFormat f = describe(chosen);
+    if (acceptor && !acceptor(f)) {
+        error = "no surface layout the program can write";
+        return false;
+    }
+    sdl.texture = SDL_CreateTexture(sdl.renderer, chosen, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!sdl.texture) {
+        error = std::string("cannot create the frame texture: ") + SDL_GetError();
+        return false;
+    }
+    sdl.textureFormat = chosen;
+    format = f;
+    SDL_DisableScreenSaver();
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_RaiseWindow(sdl.window);
+    return true;
+}
+
+bool windowNextEvent(WindowEvent& event) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_KEYDOWN: {
+            int k = keyIndex(e.key.keysym.sym);
+            if (k >= 0 && !e.key.repeat) sdl.keyState[k] |= 0x8001;
+            break;
+        }
+        case SDL_KEYUP: {
+            int k = keyIndex(e.key.keysym.sym);
+            if (k >= 0) sdl.keyState[k] &= ~0x8000;
+            break;
+        }
+        case SDL_MOUSEMOTION:
+            event = {EventType::MouseMove, e.motion.x, e.motion.y, 0};
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button != SDL_BUTTON_LEFT) break;
+            event = {EventType::LeftDown, e.button.x, e.button.y, 0};
+            return true;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button != SDL_BUTTON_LEFT) break;
+            event = {EventType::LeftUp, e.button.x, e.button.y, 0};
+            return true;
+        case SDL_MOUSEWHEEL: {
+            int y = e.wheel.y;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+            if (y == 0) break;  // horizontal scrolling is not the wheel the program reads
+            event = {EventType::Wheel, 0, 0, y};
+            return true;
+        }
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
+                event = {EventType::Activate, 0, 0, 1};
+                return true;
+            }
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                event = {EventType::Activate, 0, 0, 0};
+                return true;
+            }
+            break;
+        default:
+            break;  // SDL_QUIT and close requests change nothing
+        }
+    }
+    return false;
+}
+
+bool windowLockSurface(uint8_t*& pixels, int& pitch) {
+    void* p = nullptr;
+    if (!sdl.texture || SDL_LockTexture(sdl.texture, nullptr, &p, &pitch) != 0) return false;
+    pixels = static_cast<uint8_t*>(p);
+    return true;
+}
+
+void windowUnlockAndShow() {
+    SDL_UnlockTexture(sdl.texture);
+    SDL_RenderClear(sdl.renderer);
+    SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);
+    SDL_RenderPresent(sdl.renderer);
+}
+
+void windowClose() {
+    if (sdl.texture) SDL_DestroyTexture(sdl.texture);
+    if (sdl.renderer) SDL_DestroyRenderer(sdl.renderer);
+    if (sdl.window) SDL_DestroyWindow(sdl.window);
+    sdl.texture = nullptr;
+    sdl.renderer = nullptr;
+    sdl.window = nullptr;
+    SDL_EnableScreenSaver();
+    if (sdl.videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdl.videoUp = false;
+}
+
+void hideSystemCursor() { SDL_ShowCursor(SDL_DISABLE); }
+
+bool quitSignalled() { return quitFlag.load(); }
+
+AudioStream* audioOpen(int rate, int channels, int bufferFrames, AudioFill fill, void* user, std::string& error) {
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    auto* st = new AudioStream;
+    st->rate = rate;
+    st->channels = channels;
+    st->fill = fill;
+    st->user = user;
+    SDL_AudioSpec want{};
+    SDL_AudioSpec have{};
+    want.freq = rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = static_cast<Uint8>(channels);
+    want.samples = static_cast<Uint16>(bufferFrames);
+    want.callback = audioCallback;
+    want.userdata = st;
+    st->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (st->device == 0) {
+        error = SDL_GetError();
+        delete st;
+        return nullptr;
+    }
+    st->deviceFrames = have.samples;
+    return st;
+}
+
+void audioStart(AudioStream* stream) {
+    if (stream) SDL_PauseAudioDevice(stream->device, 0);
+}
+
+void audioClose(AudioStream* stream) {
+    if (!stream) return;
+    // SDL_CloseAudioDevice waits for a running callback and starts no new one.
+    SDL_CloseAudioDevice(stream->device);
+    delete stream;
+}
+
+int64_t audioFramesHeard(AudioStream* stream) {
+    if (!stream) return 0;
+    std::lock_guard<std::mutex> lock(stream->timingLock);
+    if (stream->framesDelivered == 0) return 0;
+    // What the last fill handed over plays after the device's buffer ahead of it.
+    double since = clockSeconds() - stream->deliveredAt;
+    int64_t heard = stream->framesDelivered - 2 * stream->deviceFrames +
+                    static_cast<int64_t>(since * stream->rate);
+    if (heard > stream->framesDelivered) heard = stream->framesDelivered;
+    if (heard < stream->lastHeard) heard = stream->lastHeard;
+    if (heard < 0) heard = 0;
+    stream->lastHeard = heard;
+    return heard;
+}
+
+void messageBox(const char* caption, const char* text) {
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, sdl.window);
+}
+
+} // namespace platform

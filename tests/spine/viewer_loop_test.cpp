@@ -1,0 +1,55 @@
+// The whole program's viewer loop on the headless platform: Escape, frame timing, exit status.
+#include "app/app.h"
+#include "app/viewer_state.h"
+#include "platform/headless/headless.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::Key;
+
+class ViewerLoop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        headless::reset();
+        headless::setFrameLimit(20000);
+    }
+};
+
+TEST_F(ViewerLoop, EscapeEndsTheProgramWithStatusZero) {
+    headless::keyTap(10, Key::Escape);
+    int frameAtExit = -1;
+    EXPECT_EQ(runQuillmere(), 0);
+    frameAtExit = headless::framesShown();
+    EXPECT_GE(frameAtExit, 10);
+    EXPECT_FALSE(platform::quitSignalled());
+}
+
+TEST_F(ViewerLoop, ViewerPhaseGrows250PerSecondOfFrameTime) {
+    headless::setFrameTime(0.019);  // with the 1 ms sleep: 20 ms per frame, 5 phase units
+    headless::keyTap(100, Key::Escape);
+    double phaseAt50 = 0.0;
+    headless::setFrameHook([&](int frame, const uint32_t*) {
+        if (frame == 50) phaseAt50 = viewerPhase;
+    });
+    ASSERT_EQ(runQuillmere(), 0);
+    EXPECT_GT(phaseAt50, 0.0);
+    // Each frame adds (present + sleep) x 250 = 0.020 x 250 = 5.
+    double perFrame = viewerPhase / headless::framesShown();
+    EXPECT_NEAR(perFrame, 5.0, 0.3);
+}
+
+TEST_F(ViewerLoop, DisplayThatCannotOpenGivesMinusOne) {
+    headless::failWindowOpen("no display here");
+    EXPECT_EQ(runQuillmere(), -1);
+    EXPECT_EQ(headless::framesShown(), 0);
+}
+
+TEST_F(ViewerLoop, SignalEndsTheLoopCleanly) {
+    headless::signalQuit(30);
+    EXPECT_EQ(runQuillmere(), 0);
+    EXPECT_LE(headless::framesShown(), 32);
+}
+
+} // namespace
