@@ -22,5 +22,8 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+assets: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target assets
+
 clean:
 	rm -rf $(BUILD)
