@@ -1,0 +1,101 @@
+# Shared helpers of the end-to-end tests: a private Xvfb, the real program, xdotool, screenshots.
+# Each test sources this file, calls start_xvfb DEPTH, runs the program, and leaves through cleanup.
+set -u
+
+E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/quillmere-e2e.XXXXXX")
+XVFB_PID=""
+APP_PID=""
+
+cleanup() {
+    [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$E2E_TMP"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# start_xvfb DEPTH [WIDTHxHEIGHT]: a server on a free display number; exports DISPLAY.
+start_xvfb() {
+    local depth=$1 size=${2:-800x600} n
+    for n in $(seq 90 190); do
+        [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ] && continue
+        Xvfb ":$n" -screen 0 "${size}x${depth}" -nolisten tcp -noreset >"$E2E_TMP/xvfb.log" 2>&1 &
+        XVFB_PID=$!
+        local i
+        for i in $(seq 1 100); do
+            if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+                export DISPLAY=":$n"
+                return 0
+            fi
+            kill -0 "$XVFB_PID" 2>/dev/null || break
+            sleep 0.05
+        done
+        kill "$XVFB_PID" 2>/dev/null
+        wait "$XVFB_PID" 2>/dev/null
+        XVFB_PID=""
+    done
+    fail "no Xvfb could be started"
+}
+
+# start_app BINARY: runs the program with SDL's disk audio into $E2E_TMP/audio.raw.
+start_app() {
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/audio.raw" SDL_DISKAUDIODELAY=0 \
+        "$1" >"$E2E_TMP/app.log" 2>&1 &
+    APP_PID=$!
+}
+
+# wait_for_window: until the program's window is mapped (10 s at most).
+wait_for_window() {
+    local i
+    for i in $(seq 1 200); do
+        if xdotool search --name QUILLMERE >/dev/null 2>&1; then
+            return 0
+        fi
+        kill -0 "$APP_PID" 2>/dev/null || fail "the program ended before its window appeared"
+        sleep 0.05
+    done
+    fail "no window appeared"
+}
+
+# key NAME: one key press and release as a user types it.
+key() {
+    xdotool key --delay 60 "$@"
+}
+
+# wait_exit SECONDS: waits for the program to end; sets EXIT_STATUS (or "timeout").
+EXIT_STATUS=""
+wait_exit() {
+    local limit=$1 i
+    for i in $(seq 1 $((limit * 20))); do
+        if ! kill -0 "$APP_PID" 2>/dev/null; then
+            wait "$APP_PID"
+            EXIT_STATUS=$?
+            APP_PID=""
+            return 0
+        fi
+        sleep 0.05
+    done
+    EXIT_STATUS="timeout"
+}
+
+# screenshot NAME: the whole screen as $E2E_TMP/NAME.png; prints the path.
+screenshot() {
+    local out="$E2E_TMP/$1.png"
+    import -window root "$out" 2>/dev/null || fail "screenshot failed"
+    echo "$out"
+}
+
+# pixel FILE X Y: the pixel as RRGGBB (hex, upper case).
+pixel() {
+    convert "$1" -format "%[hex:p{$2,$3}]" info: 2>/dev/null | cut -c1-6
+}
+
+# distinct_colours FILE: how many different colours the picture holds.
+distinct_colours() {
+    convert "$1" -format "%k" info: 2>/dev/null
+}
