@@ -48,7 +48,7 @@ const bool widestChosen = initialisePixelConvert();
 bool convertPathRuns(ConvertPath path) {
     if (!pathSet(path)) return false;
 #if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init();  // may run before the run-time library's own start-up has done it
+    __builtin_cpu_init(); // may run before the run-time library's own start-up has done it
     if (path == ConvertPath::Avx2) return __builtin_cpu_supports("avx2");
     if (path == ConvertPath::Sse2) return __builtin_cpu_supports("sse2");
 #endif
@@ -84,12 +84,13 @@ RowConverter selectConverter(uint32_t bits, uint32_t redMask, uint32_t greenMask
         RowConverter converter;
     };
     static constexpr Row Layouts[] = {
-        {32, 0xFF0000, 0xFF00, 0xFF, convertRgb32},   {32, 0xFF, 0xFF00, 0xFF0000, convertBgr32},
-        {24, 0xFF0000, 0xFF00, 0xFF, convertRgb24},   {24, 0xFF, 0xFF00, 0xFF0000, convertBgr24},
-        {16, 0xF800, 0x7E0, 0x1F, convertRgb565},     {16, 0x1F, 0x7E0, 0xF800, convertBgr565},
-        {16, 0x7C00, 0x3E0, 0x1F, convertRgb555},     {16, 0x1F, 0x3E0, 0x7C00, convertBgr555},
+        {32, 0xFF0000, 0xFF00, 0xFF, convertRgb32}, {32, 0xFF, 0xFF00, 0xFF0000, convertBgr32},
+        {24, 0xFF0000, 0xFF00, 0xFF, convertRgb24}, {24, 0xFF, 0xFF00, 0xFF0000, convertBgr24},
+        {16, 0xF800, 0x7E0, 0x1F, convertRgb565},   {16, 0x1F, 0x7E0, 0xF800, convertBgr565},
+        {16, 0x7C00, 0x3E0, 0x1F, convertRgb555},   {16, 0x1F, 0x3E0, 0x7C00, convertBgr555},
     };
     for (const Row& r : Layouts)
-        if (r.bits == bits && r.red == redMask && r.green == greenMask && r.blue == blueMask) return r.converter;
+        if (r.bits == bits && r.red == redMask && r.green == greenMask && r.blue == blueMask)
+            return r.converter;
     return nullptr;
 }

@@ -36,7 +36,7 @@ struct ConverterSet {
 
 struct PixelConvertState {
     ConvertPath path = ConvertPath::Plain;
-    ConverterSet use = {};  // what the public converters above forward to
+    ConverterSet use = {}; // what the public converters above forward to
 };
 
 extern PixelConvertState pixelConvertState;

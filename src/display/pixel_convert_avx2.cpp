@@ -28,7 +28,8 @@ inline __m256i dwords(int a, int b, int c, int d, int e, int f, int g, int h) {
 void avx2Bgr32(const uint32_t* s, uint8_t* d, int count) {
     const __m256i swap = laneShuffle(2, 1, 0, -128, 6, 5, 4, -128, 10, 9, 8, -128, 14, 13, 12, -128);
     int i = 0;
-    for (; i + 8 <= count; i += 8) store32(d + i * 4, _mm256_shuffle_epi8(load8(s + i), swap));
+    for (; i + 8 <= count; i += 8)
+        store32(d + i * 4, _mm256_shuffle_epi8(load8(s + i), swap));
     bgr32Tail(s, d, i, count);
 }
 
@@ -78,7 +79,8 @@ inline __m256i lanes565(__m256i x, __m256i factors) {
 }
 
 inline __m256i lanes555(__m256i x, __m256i factors) {
-    return _mm256_srli_epi32(_mm256_or_si256(placeRedBlue(x, factors), _mm256_and_si256(x, splat(0xF800))), 6);
+    return _mm256_srli_epi32(_mm256_or_si256(placeRedBlue(x, factors), _mm256_and_si256(x, splat(0xF800))),
+                             6);
 }
 
 // The pack works within 128-bit lanes; the 64-bit permute puts the pixels back in order.
@@ -90,9 +92,9 @@ inline int convert565(const uint32_t* s, uint8_t* d, int count, __m256i factors)
     const __m256i bias = _mm256_set1_epi16(static_cast<short>(0x8000));
     int i = 0;
     for (; i + 16 <= count; i += 16)
-        store32(d + i * 2, _mm256_xor_si256(packInOrder(lanes565(load8(s + i), factors),
-                                                        lanes565(load8(s + i + 8), factors)),
-                                            bias));
+        store32(d + i * 2,
+                _mm256_xor_si256(
+                    packInOrder(lanes565(load8(s + i), factors), lanes565(load8(s + i + 8), factors)), bias));
     return i;
 }
 

@@ -24,14 +24,23 @@ inline void put32(uint8_t* d, uint32_t p) {
 }
 
 inline uint32_t bgr32Pixel(uint32_t v) { return ((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16); }
-inline uint32_t rgb565Pixel(uint32_t v) { return ((v >> 8) & 0xF800) | ((v >> 5) & 0x7E0) | ((v >> 3) & 0x1F); }
-inline uint32_t bgr565Pixel(uint32_t v) { return ((v << 8) & 0xF800) | ((v >> 5) & 0x7E0) | ((v >> 19) & 0x1F); }
-inline uint32_t rgb555Pixel(uint32_t v) { return ((v >> 9) & 0x7C00) | ((v >> 6) & 0x3E0) | ((v >> 3) & 0x1F); }
-inline uint32_t bgr555Pixel(uint32_t v) { return ((v << 7) & 0x7C00) | ((v >> 6) & 0x3E0) | ((v >> 19) & 0x1F); }
+inline uint32_t rgb565Pixel(uint32_t v) {
+    return ((v >> 8) & 0xF800) | ((v >> 5) & 0x7E0) | ((v >> 3) & 0x1F);
+}
+inline uint32_t bgr565Pixel(uint32_t v) {
+    return ((v << 8) & 0xF800) | ((v >> 5) & 0x7E0) | ((v >> 19) & 0x1F);
+}
+inline uint32_t rgb555Pixel(uint32_t v) {
+    return ((v >> 9) & 0x7C00) | ((v >> 6) & 0x3E0) | ((v >> 3) & 0x1F);
+}
+inline uint32_t bgr555Pixel(uint32_t v) {
+    return ((v << 7) & 0x7C00) | ((v >> 6) & 0x3E0) | ((v >> 19) & 0x1F);
+}
 
 // Row forms from pixel i on: the SIMD paths finish their rows with these.
 inline void bgr32Tail(const uint32_t* s, uint8_t* d, int i, int count) {
-    for (; i < count; ++i) put32(d + i * 4, bgr32Pixel(s[i]));
+    for (; i < count; ++i)
+        put32(d + i * 4, bgr32Pixel(s[i]));
 }
 inline void rgb24Tail(const uint32_t* s, uint8_t* d, int i, int count) {
     for (; i < count; ++i) {
@@ -50,16 +59,20 @@ inline void bgr24Tail(const uint32_t* s, uint8_t* d, int i, int count) {
     }
 }
 inline void rgb565Tail(const uint32_t* s, uint8_t* d, int i, int count) {
-    for (; i < count; ++i) put16(d + i * 2, rgb565Pixel(s[i]));
+    for (; i < count; ++i)
+        put16(d + i * 2, rgb565Pixel(s[i]));
 }
 inline void bgr565Tail(const uint32_t* s, uint8_t* d, int i, int count) {
-    for (; i < count; ++i) put16(d + i * 2, bgr565Pixel(s[i]));
+    for (; i < count; ++i)
+        put16(d + i * 2, bgr565Pixel(s[i]));
 }
 inline void rgb555Tail(const uint32_t* s, uint8_t* d, int i, int count) {
-    for (; i < count; ++i) put16(d + i * 2, rgb555Pixel(s[i]));
+    for (; i < count; ++i)
+        put16(d + i * 2, rgb555Pixel(s[i]));
 }
 inline void bgr555Tail(const uint32_t* s, uint8_t* d, int i, int count) {
-    for (; i < count; ++i) put16(d + i * 2, bgr555Pixel(s[i]));
+    for (; i < count; ++i)
+        put16(d + i * 2, bgr555Pixel(s[i]));
 }
 
 } // namespace

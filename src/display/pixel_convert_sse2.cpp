@@ -66,7 +66,8 @@ inline __m128i lanes555(__m128i x, __m128i factors) {
 inline int convert555(const uint32_t* s, uint8_t* d, int count, __m128i factors) {
     int i = 0;
     for (; i + 8 <= count; i += 8)
-        store16(d + i * 2, _mm_packs_epi32(lanes555(load4(s + i), factors), lanes555(load4(s + i + 4), factors)));
+        store16(d + i * 2,
+                _mm_packs_epi32(lanes555(load4(s + i), factors), lanes555(load4(s + i + 4), factors)));
     return i;
 }
 
@@ -75,7 +76,8 @@ inline __m128i factors(int blue, int red) { return _mm_set1_epi32((red << 16) | 
 
 void sse2Bgr32(const uint32_t* s, uint8_t* d, int count) {
     int i = 0;
-    for (; i + 4 <= count; i += 4) store16(d + i * 4, swapRedBlue(load4(s + i)));
+    for (; i + 4 <= count; i += 4)
+        store16(d + i * 4, swapRedBlue(load4(s + i)));
     bgr32Tail(s, d, i, count);
 }
 

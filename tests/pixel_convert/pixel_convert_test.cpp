@@ -24,10 +24,10 @@ struct Layout {
 };
 
 const Layout Layouts[] = {
-    {"Rgb32", 32, 0xFF0000, 0xFF00, 0xFF, convertRgb32},   {"Bgr32", 32, 0xFF, 0xFF00, 0xFF0000, convertBgr32},
-    {"Rgb24", 24, 0xFF0000, 0xFF00, 0xFF, convertRgb24},   {"Bgr24", 24, 0xFF, 0xFF00, 0xFF0000, convertBgr24},
-    {"Rgb565", 16, 0xF800, 0x7E0, 0x1F, convertRgb565},    {"Bgr565", 16, 0x1F, 0x7E0, 0xF800, convertBgr565},
-    {"Rgb555", 16, 0x7C00, 0x3E0, 0x1F, convertRgb555},    {"Bgr555", 16, 0x1F, 0x3E0, 0x7C00, convertBgr555},
+    {"Rgb32", 32, 0xFF0000, 0xFF00, 0xFF, convertRgb32}, {"Bgr32", 32, 0xFF, 0xFF00, 0xFF0000, convertBgr32},
+    {"Rgb24", 24, 0xFF0000, 0xFF00, 0xFF, convertRgb24}, {"Bgr24", 24, 0xFF, 0xFF00, 0xFF0000, convertBgr24},
+    {"Rgb565", 16, 0xF800, 0x7E0, 0x1F, convertRgb565},  {"Bgr565", 16, 0x1F, 0x7E0, 0xF800, convertBgr565},
+    {"Rgb555", 16, 0x7C00, 0x3E0, 0x1F, convertRgb555},  {"Bgr555", 16, 0x1F, 0x3E0, 0x7C00, convertBgr555},
 };
 
 // The channel's top bits, as many as its mask has, moved to the mask's place.
@@ -44,7 +44,8 @@ std::vector<uint8_t> expectedPixel(const Layout& l, uint32_t v) {
                      : placeChannel((v >> 16) & 0xFF, l.red) | placeChannel((v >> 8) & 0xFF, l.green) |
                            placeChannel(v & 0xFF, l.blue);
     std::vector<uint8_t> bytes;
-    for (uint32_t b = 0; b < l.bits / 8; ++b) bytes.push_back(static_cast<uint8_t>(p >> (8 * b)));
+    for (uint32_t b = 0; b < l.bits / 8; ++b)
+        bytes.push_back(static_cast<uint8_t>(p >> (8 * b)));
     return bytes;
 }
 
@@ -123,17 +124,28 @@ TEST_P(ConvertPathTest, NamedColoursInEveryLayout) {
         std::vector<uint8_t> bytes;
     };
     const Case cases[] = {
-        {"Rgb565", 0x00FFFFFF, {0xFF, 0xFF}},        {"Bgr565", 0x00FFFFFF, {0xFF, 0xFF}},
-        {"Rgb555", 0x00FFFFFF, {0xFF, 0x7F}},        {"Bgr555", 0x00FFFFFF, {0xFF, 0x7F}},
-        {"Rgb24", 0x00FFFFFF, {0xFF, 0xFF, 0xFF}},   {"Bgr24", 0x00FFFFFF, {0xFF, 0xFF, 0xFF}},
-        {"Rgb565", 0x00FF0000, {0x00, 0xF8}},        {"Bgr565", 0x00FF0000, {0x1F, 0x00}},
-        {"Rgb555", 0x00FF0000, {0x00, 0x7C}},        {"Bgr555", 0x00FF0000, {0x1F, 0x00}},
-        {"Rgb24", 0x00FF0000, {0x00, 0x00, 0xFF}},   {"Bgr24", 0x00FF0000, {0xFF, 0x00, 0x00}},
-        {"Rgb565", 0x00070307, {0x00, 0x00}},        {"Bgr565", 0x00070307, {0x00, 0x00}},
-        {"Rgb555", 0x00070707, {0x00, 0x00}},        {"Bgr555", 0x00070707, {0x00, 0x00}},
-        {"Rgb32", 0xAB123456, {0x56, 0x34, 0x12, 0xAB}}, {"Bgr32", 0xAB123456, {0x12, 0x34, 0x56, 0x00}},
-        {"Rgb555", 0xFF000000, {0x00, 0x00}},        {"Rgb565", 0x00000400, {0x20, 0x00}},
-        {"Bgr565", 0x00000008, {0x00, 0x08}},        {"Bgr555", 0x00000008, {0x00, 0x04}},
+        {"Rgb565", 0x00FFFFFF, {0xFF, 0xFF}},
+        {"Bgr565", 0x00FFFFFF, {0xFF, 0xFF}},
+        {"Rgb555", 0x00FFFFFF, {0xFF, 0x7F}},
+        {"Bgr555", 0x00FFFFFF, {0xFF, 0x7F}},
+        {"Rgb24", 0x00FFFFFF, {0xFF, 0xFF, 0xFF}},
+        {"Bgr24", 0x00FFFFFF, {0xFF, 0xFF, 0xFF}},
+        {"Rgb565", 0x00FF0000, {0x00, 0xF8}},
+        {"Bgr565", 0x00FF0000, {0x1F, 0x00}},
+        {"Rgb555", 0x00FF0000, {0x00, 0x7C}},
+        {"Bgr555", 0x00FF0000, {0x1F, 0x00}},
+        {"Rgb24", 0x00FF0000, {0x00, 0x00, 0xFF}},
+        {"Bgr24", 0x00FF0000, {0xFF, 0x00, 0x00}},
+        {"Rgb565", 0x00070307, {0x00, 0x00}},
+        {"Bgr565", 0x00070307, {0x00, 0x00}},
+        {"Rgb555", 0x00070707, {0x00, 0x00}},
+        {"Bgr555", 0x00070707, {0x00, 0x00}},
+        {"Rgb32", 0xAB123456, {0x56, 0x34, 0x12, 0xAB}},
+        {"Bgr32", 0xAB123456, {0x12, 0x34, 0x56, 0x00}},
+        {"Rgb555", 0xFF000000, {0x00, 0x00}},
+        {"Rgb565", 0x00000400, {0x20, 0x00}},
+        {"Bgr565", 0x00000008, {0x00, 0x08}},
+        {"Bgr555", 0x00000008, {0x00, 0x04}},
     };
     for (const Case& c : cases) {
         const Layout* l = nullptr;
@@ -149,22 +161,26 @@ TEST_P(ConvertPathTest, NamedColoursInEveryLayout) {
                 ASSERT_EQ(std::vector<uint8_t>(dst.begin() + i * c.bytes.size(),
                                                dst.begin() + (i + 1) * c.bytes.size()),
                           c.bytes)
-                    << c.layout << " 0x" << std::hex << c.source << std::dec << " count " << count << " pixel " << i;
+                    << c.layout << " 0x" << std::hex << c.source << std::dec << " count " << count
+                    << " pixel " << i;
         }
     }
 }
 
 TEST_P(ConvertPathTest, RandomRowsOfManyLengthsMatchThePerPixelResult) {
     std::vector<int> counts;
-    for (int n = 1; n <= 100; ++n) counts.push_back(n);
-    for (int n : {127, 128, 129, 255, 256, 257, 799, 800, 801, 1023, 1600}) counts.push_back(n);
+    for (int n = 1; n <= 100; ++n)
+        counts.push_back(n);
+    for (int n : {127, 128, 129, 255, 256, 257, 799, 800, 801, 1023, 1600})
+        counts.push_back(n);
     std::mt19937 random(38);
     GuardedSource guarded(1600 * 4);
     ASSERT_TRUE(guarded.ok());
     for (const Layout& l : Layouts) {
         for (int count : counts) {
             uint32_t* src = guarded.wordsAtEnd(count);
-            for (int i = 0; i < count; ++i) src[i] = static_cast<uint32_t>(random());
+            for (int i = 0; i < count; ++i)
+                src[i] = static_cast<uint32_t>(random());
             checkRow(l, src, count, count % 4);
             if (HasFatalFailure()) return;
         }
@@ -175,7 +191,8 @@ TEST_P(ConvertPathTest, RowsNotOnABlockBoundaryOfTheSource) {
     // The frame's rows start on 4-byte boundaries only when a caller passes an inner span.
     std::mt19937 random(11);
     std::vector<uint32_t> frame(900);
-    for (uint32_t& v : frame) v = static_cast<uint32_t>(random());
+    for (uint32_t& v : frame)
+        v = static_cast<uint32_t>(random());
     for (const Layout& l : Layouts)
         for (int start = 0; start < 9; ++start) {
             checkRow(l, frame.data() + start, 800, start % 3);
@@ -192,13 +209,16 @@ TEST_P(ConvertPathTest, EmptyAndNegativeCountsTouchNothing) {
         for (int count : {0, -1, -7, -8, -801}) {
             std::vector<uint8_t> buf(2 * Guard, GuardByte);
             l.converter(src, buf.data() + Guard, count);
-            for (uint8_t b : buf) ASSERT_EQ(b, GuardByte) << l.name << " count " << count;
+            for (uint8_t b : buf)
+                ASSERT_EQ(b, GuardByte) << l.name << " count " << count;
         }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ConvertPathTest,
                          ::testing::Values(ConvertPath::Plain, ConvertPath::Sse2, ConvertPath::Avx2),
-                         [](const ::testing::TestParamInfo<ConvertPath>& info) { return pathName(info.param); });
+                         [](const ::testing::TestParamInfo<ConvertPath>& info) {
+                             return pathName(info.param);
+                         });
 
 TEST(SelectConverter, EachListedLayoutGetsItsConverter) {
     for (const Layout& l : Layouts)
@@ -210,14 +230,14 @@ TEST(SelectConverter, OtherLayoutsGetNone) {
         uint32_t bits, red, green, blue;
     };
     const Case cases[] = {
-        {16, 0xF00, 0xF0, 0xF},            // 4-4-4
-        {16, 0xF800, 0x3E0, 0x1F},         // mixed 565 / 555 masks
-        {16, 0xFF0000, 0xFF00, 0xFF},      // 32-bit masks on a 16-bit surface
-        {15, 0x7C00, 0x3E0, 0x1F},         // 555 reported as 15 bits
+        {16, 0xF00, 0xF0, 0xF},       // 4-4-4
+        {16, 0xF800, 0x3E0, 0x1F},    // mixed 565 / 555 masks
+        {16, 0xFF0000, 0xFF00, 0xFF}, // 32-bit masks on a 16-bit surface
+        {15, 0x7C00, 0x3E0, 0x1F},    // 555 reported as 15 bits
         {24, 0xF800, 0x7E0, 0x1F},
         {32, 0xFF000000, 0xFF0000, 0xFF00}, // RGBX
         {32, 0xFF00, 0xFF0000, 0xFF000000},
-        {32, 0x3FF00000, 0xFFC00, 0x3FF},  // 10-10-10
+        {32, 0x3FF00000, 0xFFC00, 0x3FF}, // 10-10-10
         {8, 0xE0, 0x1C, 0x3},
         {0, 0, 0, 0},
     };
@@ -253,7 +273,8 @@ TEST(DisplayConversion, EveryLayoutReachesTheSurfaceConverted) {
         });
         ASSERT_EQ(displayOpen("test", ScreenWidth, ScreenHeight), 1) << l.name;
         EXPECT_EQ(displayState.converter, l.converter) << l.name;
-        for (uint32_t& v : screenBuffer.pixels) v = static_cast<uint32_t>(random());
+        for (uint32_t& v : screenBuffer.pixels)
+            v = static_cast<uint32_t>(random());
         ASSERT_EQ(displayPresent(screenBuffer.pixels), 1);
         displayClose();
         ASSERT_EQ(surface.size(), static_cast<size_t>(ScreenPixels) * (l.bits / 8)) << l.name;
