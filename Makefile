@@ -2,8 +2,10 @@
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
+# The sanitizer runs of `make test`; SANITIZERS=0 skips them for a quick local run.
+SANITIZERS ?= 1
 
-.PHONY: all deps configure build run test bench assets clean
+.PHONY: all deps configure build run test test-release test-asan test-tsan bench assets clean
 
 all: build
 
@@ -19,11 +21,30 @@ build: configure
 run: build
 	./$(BUILD)/quillmere
 
-test: build
+test: test-release
+ifeq ($(SANITIZERS),1)
+test: test-asan test-tsan
+endif
+
+test-release: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# AddressSanitizer with UndefinedBehaviorSanitizer over the whole suite but the end-to-end scripts.
+test-asan: deps
+	@cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILL_SANITIZE=address,undefined >/dev/null
+	@cmake --build $(BUILD)-asan -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  QUILL_SANITIZED=1 ctest --test-dir $(BUILD)-asan --output-on-failure -j $(JOBS) -LE e2e
+
+# ThreadSanitizer over the tests where threads meet: audio players and whole-program runs.
+test-tsan: deps
+	@cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILL_SANITIZE=thread >/dev/null
+	@cmake --build $(BUILD)-tsan -j $(JOBS)
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  QUILL_SANITIZED=1 ctest --test-dir $(BUILD)-tsan --output-on-failure -j $(JOBS) -L threads
 
 assets: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target assets
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-bench
