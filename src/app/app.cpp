@@ -2,6 +2,8 @@
 #include "app/app.h"
 
 #include "app/viewer_state.h"
+#include "content/issue_content.h"
+#include "content/prepared_page.h"
 #include "display/display_window.h"
 #include "display/frame_buffer.h"
 #include "platform/platform.h"
@@ -26,7 +28,12 @@ void resetViewerState() {
 
 bool escapeEdge() { return platform::asyncKeyState(platform::Key::Escape) == 0x8001; }
 
-void buildProgramTables() { resetViewerState(); }
+void buildProgramTables() {
+    resetViewerState();
+    fillIssuePages();
+    preparePage(11);
+    setIssueTexts();
+}
 
 void drawViewerFrame() {}
 

@@ -17,7 +17,23 @@ struct MenuEntry {
     int selected = 0;  // 1: the entry whose page is on screen
 };
 
+// The four fields of one line of a page, as 8-bit code page 437 text.
+struct PageLine {
+    std::string_view text;
+    std::string_view colourMap;
+    std::string_view styleMap;
+    std::string_view ruleFlag;
+};
+
+// A page's written lines 0 .. writtenLines - 1 (through its end marker, if it has one). The lines
+// live in compiled-in data; every line past them reads as four empty strings.
+struct Page {
+    const PageLine* lines = nullptr;
+    int writtenLines = 0;
+};
+
 struct IssueContent {
+    Page pages[PageSlots];                      // 1..20; page 0 stays empty
     MenuEntry menuEntries[MenuEntryCount + 1];  // 1..20; entry k opens page k
     std::string menuTitle;
     std::string statusTexts[5];        // 1..4, one per XM tune
@@ -28,7 +44,15 @@ struct IssueContent {
 
 extern IssueContent issueContent;
 
-// The four fields of the PageLine at (line, page); the empty string where nothing was written.
+// Start-up: points pages 1..20 at the compiled-in issue and empties page 0. Resets every page.
+void fillIssuePages();
+// Start-up, after preparePage(11): status texts, intro title lines, introScrollText, tune title
+// lines, menu title, menu labels and enabled flags, then every selected flag cleared and entry 11's
+// set. Rebuilds all of them from scratch, so it may be called again.
+void setIssueTexts();
+
+// The four fields of the PageLine at (line, page); the empty string where nothing was written,
+// and for indices outside 0..5000 and 0..20.
 std::string_view pageText(int line, int page);
 std::string_view pageColourMap(int line, int page);
 std::string_view pageStyleMap(int line, int page);

@@ -15,5 +15,16 @@ struct PreparedPage {
 
 extern PreparedPage preparedPage;
 
-// Expands page 1..20 into preparedPage and resets scrollTop and subLineOffset to 0.
+// Expands page 1..20 into preparedPage and resets scrollTop and subLineOffset to 0. Start-up calls
+// it with 11; the menus and the HELP and RULES buttons with the page they open. Other numbers
+// prepare an empty page (line count 4999).
 void preparePage(int page);
+
+// The ColourCode alphabet: '1'..'9' give 1..9, 'A'..'V' give 10..31, anything else (0 for an
+// empty position included) gives 1.
+int colourVariantOf(char code);
+// A StyleCode's numeric value: a digit's value, 0 for anything else.
+int glyphStyleOf(char code);
+// A RuleFlag's numeric value for the rule drawer: leading spaces skipped, then an optional sign
+// and digits; 0 when there are no digits or the value is negative, 9 for anything above 8.
+int ruleStyleOf(std::string_view flag);

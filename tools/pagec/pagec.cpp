@@ -1,0 +1,771 @@
+// The page compiler: parses page sources and the texts file, checks them, and writes the content source.
+#include "pagec.h"
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace pagec {
+
+namespace {
+
+constexpr std::string_view EndMarker = "<END>";
+
+// One source line decoded to code points; column of cps[i] is i + 1.
+struct Line {
+    int number = 0;
+    std::u32string cps;
+};
+
+std::string quoted(char32_t cp) {
+    char buf[32];
+    if (cp >= 0x20 && cp < 0x7F) {
+        std::snprintf(buf, sizeof buf, "'%c'", static_cast<char>(cp));
+    } else {
+        std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
+    }
+    return buf;
+}
+
+void addFault(std::vector<Fault>& faults, const std::string& file, int line, int column,
+              std::string message) {
+    faults.push_back(Fault{file, line, column, std::move(message)});
+}
+
+// Splits text into lines of code points. Malformed UTF-8 is a fault at the character where it starts.
+bool decodeLines(const SourceFile& source, std::vector<Line>& lines, std::vector<Fault>& faults) {
+    const std::string& s = source.text;
+    size_t i = 0;
+    if (s.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
+    bool ok = true;
+    Line current{1, {}};
+    while (i < s.size()) {
+        const unsigned char b = static_cast<unsigned char>(s[i]);
+        if (b == '\n') {
+            if (!current.cps.empty() && current.cps.back() == U'\r') current.cps.pop_back();
+            lines.push_back(std::move(current));
+            current = Line{static_cast<int>(lines.size()) + 1, {}};
+            ++i;
+            continue;
+        }
+        int length = 0;
+        char32_t cp = 0;
+        if (b < 0x80) {
+            length = 1;
+            cp = b;
+        } else if ((b & 0xE0) == 0xC0) {
+            length = 2;
+            cp = b & 0x1F;
+        } else if ((b & 0xF0) == 0xE0) {
+            length = 3;
+            cp = b & 0x0F;
+        } else if ((b & 0xF8) == 0xF0) {
+            length = 4;
+            cp = b & 0x07;
+        }
+        bool valid = length > 0 && i + static_cast<size_t>(length) <= s.size();
+        for (int k = 1; valid && k < length; ++k) {
+            const unsigned char c = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+            if ((c & 0xC0) != 0x80) valid = false;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        static const char32_t Smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (valid && (cp < Smallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
+            valid = false;
+        if (!valid) {
+            addFault(faults, source.name, current.number, static_cast<int>(current.cps.size()) + 1,
+                     "malformed UTF-8: the file must be saved as UTF-8");
+            ok = false;
+            // Skip the rest of this line: its columns cannot be trusted.
+            while (i < s.size() && s[i] != '\n')
+                ++i;
+            continue;
+        }
+        current.cps.push_back(cp);
+        i += static_cast<size_t>(length);
+    }
+    if (!current.cps.empty() && current.cps.back() == U'\r') current.cps.pop_back();
+    if (!current.cps.empty()) lines.push_back(std::move(current));
+    return ok;
+}
+
+bool isColourCode(char32_t c) { return (c >= U'1' && c <= U'9') || (c >= U'A' && c <= U'V'); }
+bool isStyleCode(char32_t c) { return c >= U'0' && c <= U'2'; }
+bool isRuleFlag(char32_t c) { return c >= U'0' && c <= U'8'; }
+
+struct Token {
+    std::u32string text;
+    int column = 0;
+};
+
+// Space-separated words from a given column on.
+std::vector<Token> tokens(const Line& line, size_t from) {
+    std::vector<Token> out;
+    size_t i = from;
+    while (i < line.cps.size()) {
+        while (i < line.cps.size() && line.cps[i] == U' ')
+            ++i;
+        if (i >= line.cps.size()) break;
+        Token t{{}, static_cast<int>(i) + 1};
+        while (i < line.cps.size() && line.cps[i] != U' ')
+            t.text.push_back(line.cps[i++]);
+        out.push_back(std::move(t));
+    }
+    return out;
+}
+
+std::string narrow(const std::u32string& s) {
+    std::string out;
+    for (char32_t c : s) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+// A decimal number of at most six digits, or -1.
+int number(const std::u32string& s, size_t from, size_t to) {
+    if (from >= to || to - from > 6) return -1;
+    int v = 0;
+    for (size_t i = from; i < to; ++i) {
+        if (s[i] < U'0' || s[i] > U'9') return -1;
+        v = v * 10 + static_cast<int>(s[i] - U'0');
+    }
+    return v;
+}
+
+// What a directive's items change: the colour map, the style map and the rule flag of a line (or of
+// the defaults).
+struct Attributes {
+    std::string colourMap;
+    std::string styleMap;
+    std::string ruleFlag;
+};
+
+enum class Key { None, Colour, Style, Rule };
+
+// Applies "colour [CODE] [N:CODE | N-M:CODE]... style ... rule FLAG" items to attributes.
+void applyItems(const SourceFile& source, const Line& line, size_t from, Attributes& a,
+                std::vector<Fault>& faults) {
+    const std::vector<Token> words = tokens(line, from);
+    if (words.empty()) {
+        addFault(faults, source.name, line.number, static_cast<int>(from) + 1,
+                 "expected colour, style or rule settings");
+        return;
+    }
+    Key key = Key::None;
+    int values = 0;
+    Token keyToken;
+    auto finishKey = [&] {
+        if (key != Key::None && values == 0)
+            addFault(faults, source.name, line.number, keyToken.column,
+                     narrow(keyToken.text) +
+                         (key == Key::Rule ? " needs a flag 0-8" : " needs a code or a span"));
+    };
+    for (const Token& t : words) {
+        const std::string word = narrow(t.text);
+        if (word == "colour" || word == "color" || word == "style" || word == "rule") {
+            finishKey();
+            key = word == "style" ? Key::Style : word == "rule" ? Key::Rule : Key::Colour;
+            values = 0;
+            keyToken = t;
+            continue;
+        }
+        if (key == Key::None) {
+            addFault(faults, source.name, line.number, t.column,
+                     "unknown setting '" + word + "': expected colour, style or rule");
+            return;
+        }
+        ++values;
+        if (key == Key::Rule) {
+            if (values > 1) {
+                addFault(faults, source.name, line.number, t.column, "rule takes one flag");
+            } else if (t.text.size() != 1 || !isRuleFlag(t.text[0])) {
+                addFault(faults, source.name, line.number, t.column,
+                         "unknown rule flag '" + word + "': use 0 (none) or 1-8");
+            } else {
+                a.ruleFlag = std::string(1, static_cast<char>(t.text[0]));
+            }
+            continue;
+        }
+        std::string& map = key == Key::Colour ? a.colourMap : a.styleMap;
+        const char* what = key == Key::Colour ? "colour code" : "style code";
+        const char* alphabet = key == Key::Colour ? "use 1-9 or A-V" : "use 1 (bold), 2 (thin) or 0 (hidden)";
+        auto validCode = [&](char32_t c) { return key == Key::Colour ? isColourCode(c) : isStyleCode(c); };
+        const size_t colon = t.text.find(U':');
+        if (colon == std::u32string::npos) {
+            if (values > 1) {
+                addFault(faults, source.name, line.number, t.column,
+                         "a whole-line code comes first; later values are spans N:" +
+                             std::string(key == Key::Colour ? "X" : "S") +
+                             " or N-M:" + std::string(key == Key::Colour ? "X" : "S"));
+            } else if (t.text.size() != 1 || !validCode(t.text[0])) {
+                addFault(faults, source.name, line.number, t.column,
+                         std::string("unknown ") + what + " '" + word + "': " + alphabet);
+            } else {
+                map.assign(LineWidth, static_cast<char>(t.text[0]));
+            }
+            continue;
+        }
+        // A span: N:X or N-M:X with positions 1..80.
+        const size_t dash = t.text.find(U'-');
+        const size_t firstEnd = (dash != std::u32string::npos && dash < colon) ? dash : colon;
+        const int first = number(t.text, 0, firstEnd);
+        const int last = firstEnd == colon ? first : number(t.text, dash + 1, colon);
+        if (first < 0 || last < 0) {
+            addFault(faults, source.name, line.number, t.column,
+                     "malformed span '" + word + "': write N:X or N-M:X with positions 1-80");
+            continue;
+        }
+        if (first < 1 || last > LineWidth || first > last) {
+            addFault(faults, source.name, line.number, t.column,
+                     "span '" + word + "' must lie within positions 1-80, first position first");
+            continue;
+        }
+        const int codeColumn = t.column + static_cast<int>(colon) + 1;
+        if (colon + 2 != t.text.size() || !validCode(t.text[colon + 1])) {
+            addFault(faults, source.name, line.number, codeColumn,
+                     std::string("unknown ") + what + " '" + narrow(t.text.substr(colon + 1)) +
+                         "': " + alphabet);
+            continue;
+        }
+        for (int p = first; p <= last; ++p)
+            map[static_cast<size_t>(p - 1)] = static_cast<char>(t.text[colon + 1]);
+    }
+    finishKey();
+}
+
+// Applies an aligned mask: the character in the column under text position p sets p; spaces keep.
+void applyMask(const SourceFile& source, const Line& line, bool colour, std::string& map,
+               std::vector<Fault>& faults) {
+    for (size_t i = 1; i < line.cps.size(); ++i) {
+        const char32_t c = line.cps[i];
+        if (c == U' ') continue;
+        const int column = static_cast<int>(i) + 1;
+        if (static_cast<int>(i) > LineWidth) {
+            addFault(faults, source.name, line.number, column, "mask goes past position 80");
+            return;
+        }
+        if (colour ? !isColourCode(c) : !isStyleCode(c)) {
+            addFault(faults, source.name, line.number, column,
+                     colour ? "unknown colour code " + quoted(c) + ": use 1-9 or A-V"
+                            : "unknown style code " + quoted(c) + ": use 1 (bold), 2 (thin) or 0 (hidden)");
+            continue;
+        }
+        map[i - 1] = static_cast<char>(c);
+    }
+}
+
+// Code page 437 form of code points; one fault per character without one.
+std::string encodeCp437(const SourceFile& source, const Line& line, size_t from, size_t to,
+                        std::vector<Fault>& faults) {
+    std::string out;
+    for (size_t i = from; i < to; ++i) {
+        const char32_t c = line.cps[i];
+        const int column = static_cast<int>(i) + 1;
+        if (c == U'\t') {
+            addFault(faults, source.name, line.number, column, "tab character: use spaces");
+            continue;
+        }
+        const int byte = cp437From(c);
+        if (byte < 0) {
+            std::string shown =
+                c < 0x20 || c == 0x7F ? "control character" : "character '" + narrow({c}) + "'";
+            char code[16];
+            std::snprintf(code, sizeof code, " (U+%04X)", static_cast<unsigned>(c));
+            addFault(faults, source.name, line.number, column, shown + code + " has no code page 437 form");
+            continue;
+        }
+        out.push_back(static_cast<char>(byte));
+    }
+    return out;
+}
+
+bool startsWith(const std::u32string& s, std::u32string_view prefix) {
+    return s.size() >= prefix.size() && std::u32string_view(s).substr(0, prefix.size()) == prefix;
+}
+
+} // namespace
+
+std::string formatFault(const Fault& f) {
+    if (f.line <= 0) return f.file + ": " + f.message;
+    return f.file + ":" + std::to_string(f.line) + ":" + std::to_string(f.column) + ": " + f.message;
+}
+
+bool parsePage(const SourceFile& source, PageOut& page, std::vector<Fault>& faults) {
+    const size_t faultsBefore = faults.size();
+    std::vector<Line> lines;
+    decodeLines(source, lines, faults);
+
+    PageOut out;
+    out.file = source.name;
+    Attributes defaults{std::string(LineWidth, '1'), std::string(LineWidth, '1'), "0"};
+    bool ended = false;
+    bool reportedAfterEnd = false;
+    bool reportedTooLong = false;
+    bool reportedNoPage = false;
+    int lastLine = lines.empty() ? 1 : lines.back().number;
+
+    for (const Line& line : lines) {
+        if (line.cps.empty() || line.cps[0] == U'#') continue;
+        if (line.cps.find_first_not_of(U' ') == std::u32string::npos) continue;
+        const char32_t lead = line.cps[0];
+
+        if (lead == U'|') {
+            if (out.number == 0 && !reportedNoPage) {
+                addFault(faults, source.name, line.number, 1, "page line before the 'page N' line");
+                reportedNoPage = true;
+            }
+            if (ended) {
+                if (!reportedAfterEnd)
+                    addFault(faults, source.name, line.number, 1, "page line after the end marker");
+                reportedAfterEnd = true;
+                continue;
+            }
+            if (static_cast<int>(out.lines.size()) > MaxMarkerLine) {
+                if (!reportedTooLong)
+                    addFault(faults, source.name, line.number, 1,
+                             "page has more than 4999 lines before its end marker");
+                reportedTooLong = true;
+                continue;
+            }
+            const size_t textLength = line.cps.size() - 1;
+            if (textLength > static_cast<size_t>(LineWidth))
+                addFault(faults, source.name, line.number, LineWidth + 2,
+                         "line has " + std::to_string(textLength) + " characters; a page line holds 80");
+            const size_t end = std::min(line.cps.size(), static_cast<size_t>(LineWidth) + 1);
+            LineOut l{encodeCp437(source, line, 1, end, faults), defaults.colourMap, defaults.styleMap,
+                      defaults.ruleFlag};
+            if (startsWith(line.cps.substr(1), U"<END>")) ended = true;
+            out.lines.push_back(std::move(l));
+            continue;
+        }
+
+        if (lead == U'@' || lead == U'c' || lead == U's') {
+            if (lead != U'@' && line.cps.size() > 1 && line.cps[1] != U' ' && !isColourCode(line.cps[1]) &&
+                !isStyleCode(line.cps[1])) {
+                // Most likely a misspelt directive such as "colour D": say what was expected.
+            } else if (out.lines.empty()) {
+                addFault(faults, source.name, line.number, 1, "no page line above to apply this to");
+                continue;
+            } else if (ended) {
+                addFault(faults, source.name, line.number, 1, "settings after the end marker");
+                continue;
+            } else {
+                LineOut& target = out.lines.back();
+                if (lead == U'@') {
+                    Attributes a{target.colourMap, target.styleMap, target.ruleFlag};
+                    applyItems(source, line, 1, a, faults);
+                    target.colourMap = a.colourMap;
+                    target.styleMap = a.styleMap;
+                    target.ruleFlag = a.ruleFlag;
+                } else {
+                    applyMask(source, line, lead == U'c', lead == U'c' ? target.colourMap : target.styleMap,
+                              faults);
+                }
+                continue;
+            }
+        }
+
+        const std::vector<Token> words = tokens(line, 0);
+        const std::string first = narrow(words[0].text);
+        if (first == "page" && words[0].column == 1) {
+            if (out.number != 0) {
+                addFault(faults, source.name, line.number, 1, "second 'page' line in one file");
+                continue;
+            }
+            if (words.size() != 2) {
+                addFault(faults, source.name, line.number, 1, "expected 'page N' with N from 1 to 20");
+                continue;
+            }
+            const int n = number(words[1].text, 0, words[1].text.size());
+            if (n < FirstPage || n > LastPage) {
+                addFault(faults, source.name, line.number, words[1].column,
+                         "page number '" + narrow(words[1].text) + "' is outside 1-20");
+                continue;
+            }
+            out.number = n;
+            continue;
+        }
+        if (first == "default" && words[0].column == 1) {
+            applyItems(source, line, 7, defaults, faults);
+            continue;
+        }
+        addFault(faults, source.name, line.number, 1,
+                 "unknown line: page lines start with '|'; settings with '@', 'c', 's' or 'default'");
+    }
+
+    if (out.number == 0 && !reportedNoPage) addFault(faults, source.name, lastLine, 1, "no 'page N' line");
+    if (!ended)
+        addFault(faults, source.name, lastLine, 1, "no end marker: finish the page with a line |<END>");
+
+    if (faults.size() != faultsBefore) return false;
+    page = std::move(out);
+    return true;
+}
+
+namespace {
+
+enum class WordKind { Glyphs, IntroFont, IntroFeature };
+
+struct WordKey {
+    const char* key;
+    WordKind kind;
+    std::string WordsOut::*field = nullptr;
+    std::string (WordsOut::*array)[6] = nullptr; // features
+    std::string (WordsOut::*tuneArray)[5] = nullptr;
+    int index = 0;
+};
+
+const WordKey WordKeys[] = {
+    {"tune1.title", WordKind::Glyphs, nullptr, nullptr, &WordsOut::tuneTitles, 1},
+    {"tune1.composer", WordKind::Glyphs, nullptr, nullptr, &WordsOut::tuneComposers, 1},
+    {"tune2.title", WordKind::Glyphs, nullptr, nullptr, &WordsOut::tuneTitles, 2},
+    {"tune2.composer", WordKind::Glyphs, nullptr, nullptr, &WordsOut::tuneComposers, 2},
+    {"tune3.title", WordKind::Glyphs, nullptr, nullptr, &WordsOut::tuneTitles, 3},
+    {"tune3.composer", WordKind::Glyphs, nullptr, nullptr, &WordsOut::tuneComposers, 3},
+    {"tune4.title", WordKind::Glyphs, nullptr, nullptr, &WordsOut::tuneTitles, 4},
+    {"tune4.composer", WordKind::Glyphs, nullptr, nullptr, &WordsOut::tuneComposers, 4},
+    {"scroller.welcome", WordKind::IntroFont, &WordsOut::welcome},
+    {"scroller.magazine", WordKind::IntroFont, &WordsOut::magazine},
+    {"scroller.release", WordKind::IntroFont, &WordsOut::release},
+    {"scroller.feature1", WordKind::IntroFeature, nullptr, &WordsOut::features, nullptr, 1},
+    {"scroller.feature2", WordKind::IntroFeature, nullptr, &WordsOut::features, nullptr, 2},
+    {"scroller.feature3", WordKind::IntroFeature, nullptr, &WordsOut::features, nullptr, 3},
+    {"scroller.feature4", WordKind::IntroFeature, nullptr, &WordsOut::features, nullptr, 4},
+    {"scroller.feature5", WordKind::IntroFeature, nullptr, &WordsOut::features, nullptr, 5},
+    {"credits.music", WordKind::IntroFont, &WordsOut::composer},
+    {"credits.programming", WordKind::IntroFont, &WordsOut::programmer},
+    {"credits.sidreplay", WordKind::IntroFont, &WordsOut::sidAuthor},
+};
+
+std::string& wordField(WordsOut& w, const WordKey& k) {
+    if (k.field) return w.*(k.field);
+    if (k.array) return (w.*(k.array))[k.index];
+    return (w.*(k.tuneArray))[k.index];
+}
+
+} // namespace
+
+bool parseTexts(const SourceFile& source, WordsOut& words, std::vector<Fault>& faults) {
+    const size_t faultsBefore = faults.size();
+    std::vector<Line> lines;
+    decodeLines(source, lines, faults);
+    WordsOut out;
+    std::map<std::string, int> seen; // key -> line
+
+    for (const Line& line : lines) {
+        if (line.cps.empty() || line.cps[0] == U'#') continue;
+        if (line.cps.find_first_not_of(U' ') == std::u32string::npos) continue;
+        const size_t eq = line.cps.find(U'=');
+        if (eq == std::u32string::npos) {
+            addFault(faults, source.name, line.number, 1, "expected key = \"text\"");
+            continue;
+        }
+        size_t keyEnd = eq;
+        while (keyEnd > 0 && line.cps[keyEnd - 1] == U' ')
+            --keyEnd;
+        const std::string key = narrow(line.cps.substr(0, keyEnd));
+        const WordKey* known = nullptr;
+        for (const WordKey& k : WordKeys)
+            if (key == k.key) known = &k;
+        if (!known) {
+            addFault(faults, source.name, line.number, 1, "unknown key '" + key + "'");
+            continue;
+        }
+        if (auto it = seen.find(key); it != seen.end()) {
+            addFault(faults, source.name, line.number, 1,
+                     "key '" + key + "' already set on line " + std::to_string(it->second));
+            continue;
+        }
+        seen[key] = line.number;
+
+        size_t i = eq + 1;
+        while (i < line.cps.size() && line.cps[i] == U' ')
+            ++i;
+        if (i >= line.cps.size() || line.cps[i] != U'"') {
+            addFault(faults, source.name, line.number, static_cast<int>(i) + 1,
+                     "expected the text in double quotes");
+            continue;
+        }
+        const int openColumn = static_cast<int>(i) + 1;
+        ++i;
+        // Unescape into a line of its own so that character faults keep their file columns.
+        Line value{line.number, {}};
+        std::vector<int> columns;
+        bool closed = false;
+        for (; i < line.cps.size(); ++i) {
+            char32_t c = line.cps[i];
+            if (c == U'"') {
+                closed = true;
+                ++i;
+                break;
+            }
+            if (c == U'\\' && i + 1 < line.cps.size() &&
+                (line.cps[i + 1] == U'"' || line.cps[i + 1] == U'\\')) {
+                c = line.cps[++i];
+            }
+            value.cps.push_back(c);
+            columns.push_back(static_cast<int>(i) + 1);
+        }
+        if (!closed) {
+            addFault(faults, source.name, line.number, openColumn, "text has no closing double quote");
+            continue;
+        }
+        while (i < line.cps.size() && line.cps[i] == U' ')
+            ++i;
+        if (i < line.cps.size()) {
+            addFault(faults, source.name, line.number, static_cast<int>(i) + 1,
+                     "unexpected characters after the closing quote");
+            continue;
+        }
+        if (value.cps.empty()) {
+            addFault(faults, source.name, line.number, openColumn, "text is empty");
+            continue;
+        }
+
+        std::string bytes;
+        bool good = true;
+        for (size_t k = 0; k < value.cps.size(); ++k) {
+            const char32_t c = value.cps[k];
+            const int column = columns[k];
+            if (known->kind == WordKind::Glyphs) {
+                const int byte = c == U'\t' ? -1 : cp437From(c);
+                if (byte < 0) {
+                    addFault(faults, source.name, line.number, column,
+                             "character " + quoted(c) + " has no code page 437 form");
+                    good = false;
+                    continue;
+                }
+                bytes.push_back(static_cast<char>(byte));
+                continue;
+            }
+            if (c == U'a') {
+                addFault(faults, source.name, line.number, column,
+                         "lowercase 'a' is the scroller's hold marker: write 'A'");
+                good = false;
+                continue;
+            }
+            const char32_t upper = (c >= U'a' && c <= U'z') ? c - 32 : c;
+            if (upper < 0x20 || upper > 0x5A) {
+                addFault(faults, source.name, line.number, column,
+                         "character " + quoted(c) +
+                             " is not in the intro font (space to Z, letters upper-cased)");
+                good = false;
+                continue;
+            }
+            bytes.push_back(static_cast<char>(c));
+        }
+        if (good && known->kind == WordKind::IntroFeature && bytes.back() != ' ')
+            addFault(faults, source.name, line.number, columns.back(),
+                     "a feature line ends in a space (or \"----- \") so the next one stays apart");
+        wordField(out, *known) = bytes;
+    }
+
+    for (const WordKey& k : WordKeys)
+        if (!seen.count(k.key))
+            addFault(faults, source.name, 0, 0, std::string("missing key '") + k.key + "'");
+
+    if (faults.size() != faultsBefore) return false;
+    words = std::move(out);
+    return true;
+}
+
+bool compileIssue(const std::vector<SourceFile>& pages, const SourceFile& texts, IssueOut& issue,
+                  std::vector<Fault>& faults) {
+    const size_t faultsBefore = faults.size();
+    IssueOut out;
+    for (const SourceFile& source : pages) {
+        PageOut page;
+        if (!parsePage(source, page, faults)) continue;
+        PageOut& slot = out.pages[page.number];
+        if (slot.number != 0) {
+            addFault(faults, source.name, 0, 0,
+                     "page " + std::to_string(page.number) + " is also defined in " + slot.file);
+            continue;
+        }
+        slot = std::move(page);
+    }
+    parseTexts(texts, out.words, faults);
+    if (faults.size() == faultsBefore) {
+        for (int n = FirstPage; n <= LastPage; ++n)
+            if (out.pages[n].number == 0)
+                addFault(faults, "pagec", 0, 0, "no source file holds page " + std::to_string(n));
+    }
+    if (faults.size() != faultsBefore) return false;
+    issue = std::move(out);
+    return true;
+}
+
+namespace {
+
+std::string literal(const std::string& bytes) {
+    std::string out = "\"";
+    for (char ch : bytes) {
+        const unsigned char b = static_cast<unsigned char>(ch);
+        if (b < 0x20 || b >= 0x7F || b == '"' || b == '\\' || b == '?') {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\%03o", b);
+            out += buf;
+        } else {
+            out.push_back(ch);
+        }
+    }
+    out += "\"";
+    return out;
+}
+
+// Distinct strings, each emitted once as a named constant.
+struct StringPool {
+    std::map<std::string, int> index;
+    std::vector<const std::string*> order;
+    std::string name(const std::string& s) {
+        auto [it, added] = index.emplace(s, static_cast<int>(order.size()));
+        if (added) order.push_back(&it->first);
+        return "S" + std::to_string(it->second);
+    }
+};
+
+} // namespace
+
+std::string emitSource(const IssueOut& issue) {
+    StringPool pool;
+    std::ostringstream pages;
+    for (int n = FirstPage; n <= LastPage; ++n) {
+        const PageOut& page = issue.pages[n];
+        if (page.lines.empty()) continue;
+        pages << "const PageLine Page" << n << "[] = {\n";
+        for (const LineOut& l : page.lines)
+            pages << "    {" << pool.name(l.text) << ", " << pool.name(l.colourMap) << ", "
+                  << pool.name(l.styleMap) << ", " << pool.name(l.ruleFlag) << "},\n";
+        pages << "};\n";
+    }
+    const WordsOut& w = issue.words;
+    std::ostringstream words;
+    auto list = [&](const std::string* items, int count) {
+        std::string s = "{{}";
+        for (int k = 1; k < count; ++k)
+            s += ", " + pool.name(items[k]);
+        return s + "}";
+    };
+    words << "    {\n"
+          << "        " << list(w.tuneTitles, 5) << ",\n"
+          << "        " << list(w.tuneComposers, 5) << ",\n"
+          << "        " << pool.name(w.welcome) << ",\n"
+          << "        " << pool.name(w.magazine) << ",\n"
+          << "        " << pool.name(w.release) << ",\n"
+          << "        " << list(w.features, 6) << ",\n"
+          << "        " << pool.name(w.composer) << ",\n"
+          << "        " << pool.name(w.programmer) << ",\n"
+          << "        " << pool.name(w.sidAuthor) << ",\n"
+          << "    },\n";
+
+    std::ostringstream o;
+    o << "// The issue's pages and words, generated by pagec from assets/issue. Edit the sources, not this.\n"
+      << "#include \"content/issue_data.h\"\n\n"
+      << "using namespace std::string_view_literals;\n\n"
+      << "namespace {\n\n";
+    for (size_t i = 0; i < pool.order.size(); ++i)
+        o << "constexpr std::string_view S" << i << " = " << literal(*pool.order[i]) << "sv;\n";
+    o << "\n" << pages.str() << "\n} // namespace\n\n";
+    o << "const IssueData CompiledIssue = {\n    {\n        {},\n";
+    for (int n = FirstPage; n <= LastPage; ++n) {
+        const PageOut& page = issue.pages[n];
+        if (page.lines.empty())
+            o << "        {},\n";
+        else
+            o << "        {Page" << n << ", " << page.lines.size() << "},\n";
+    }
+    o << "    },\n" << words.str() << "};\n";
+    return o.str();
+}
+
+namespace {
+
+bool readFile(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    text = s.str();
+    return !in.bad();
+}
+
+} // namespace
+
+int runPagec(const std::vector<std::string>& args, std::ostream& err) {
+    std::string textsPath, outPath;
+    std::vector<std::string> pagePaths;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if ((args[i] == "--texts" || args[i] == "--out") && i + 1 < args.size()) {
+            (args[i] == "--texts" ? textsPath : outPath) = args[i + 1];
+            ++i;
+        } else if (!args[i].empty() && args[i][0] == '-') {
+            err << "pagec: unknown option " << args[i] << "\n";
+            return 2;
+        } else {
+            pagePaths.push_back(args[i]);
+        }
+    }
+    if (textsPath.empty() || outPath.empty() || pagePaths.empty()) {
+        err << "usage: pagec --texts TEXTS_FILE --out OUTPUT.cpp PAGE_FILE...\n";
+        return 2;
+    }
+
+    std::vector<Fault> faults;
+    std::vector<SourceFile> pages;
+    for (const std::string& path : pagePaths) {
+        SourceFile s{path, {}};
+        if (!readFile(path, s.text))
+            faults.push_back(Fault{path, 0, 0, "cannot read the file"});
+        else
+            pages.push_back(std::move(s));
+    }
+    SourceFile texts{textsPath, {}};
+    if (!readFile(textsPath, texts.text)) faults.push_back(Fault{textsPath, 0, 0, "cannot read the file"});
+
+    IssueOut issue;
+    if (faults.empty()) compileIssue(pages, texts, issue, faults);
+    if (!faults.empty()) {
+        for (const Fault& f : faults)
+            err << formatFault(f) << "\n";
+        err << "pagec: " << faults.size() << (faults.size() == 1 ? " fault" : " faults")
+            << "; nothing written\n";
+        return 1;
+    }
+
+    // Written beside the target and renamed, so a failed run never leaves half a file behind.
+    const std::string temp = outPath + ".partial";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << emitSource(issue);
+        out.close();
+        if (!out) {
+            std::remove(temp.c_str());
+            err << outPath << ": cannot write the output\n";
+            return 1;
+        }
+    }
+    if (std::rename(temp.c_str(), outPath.c_str()) != 0) {
+        std::remove(temp.c_str());
+        err << outPath << ": cannot write the output\n";
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace pagec
