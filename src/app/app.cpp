@@ -2,10 +2,12 @@
 #include "app/app.h"
 
 #include "app/viewer_state.h"
+#include "chrome/analyzer.h"
 #include "content/issue_content.h"
 #include "content/prepared_page.h"
 #include "display/display_window.h"
 #include "display/frame_buffer.h"
+#include "music/music.h"
 #include "platform/platform.h"
 
 double viewerPhase = 0.0;
@@ -33,15 +35,21 @@ void buildProgramTables() {
     fillIssuePages();
     preparePage(11);
     setIssueTexts();
+    storeSpectrumColours();
+    resetAnalyzer();
+    initMusic();
 }
 
-void drawViewerFrame() {}
+void drawViewerFrame() {
+    if (!musicMuted()) analyzerFrame();
+}
 
 int runQuillmere() {
     buildProgramTables();
     if (!displayOpen(DisplayTitle, ScreenWidth, ScreenHeight)) return -1;
     platform::hideSystemCursor();
 
+    startTune(1);
     clearScreen();
 
     while (!escapeEdge() && !quitRequested && !shutdownRequested()) {
@@ -52,6 +60,7 @@ int runQuillmere() {
         viewerPhase += (platform::clockSeconds() - viewerFrameStart) * 250.0;
     }
 
+    stopMusic();
     displayClose();
     return 0;
 }

@@ -1,0 +1,54 @@
+// Tune selection and mute over the module player.
+#include "music/music.h"
+
+#include "music/module_player.h"
+
+extern "C" const unsigned char quill_xm_tune1[], quill_xm_tune1_end[];
+extern "C" const unsigned char quill_xm_tune2[], quill_xm_tune2_end[];
+extern "C" const unsigned char quill_xm_tune3[], quill_xm_tune3_end[];
+extern "C" const unsigned char quill_xm_tune4[], quill_xm_tune4_end[];
+
+MusicState musicState;
+
+void initMusic() {
+    initModulePlayer();
+    musicState = MusicState{};
+    const unsigned char* const starts[TuneCount] = {quill_xm_tune1, quill_xm_tune2, quill_xm_tune3,
+                                                    quill_xm_tune4};
+    const unsigned char* const ends[TuneCount] = {quill_xm_tune1_end, quill_xm_tune2_end, quill_xm_tune3_end,
+                                                  quill_xm_tune4_end};
+    for (int i = 0; i < TuneCount; ++i)
+        musicState.tunes[i] = EmbeddedTune{starts[i], static_cast<size_t>(ends[i] - starts[i])};
+}
+
+const EmbeddedTune& embeddedTune(int n) { return musicState.tunes[n - 1]; }
+
+void startTune(int n) {
+    if (n < 1 || n > TuneCount) return;
+    modulePlayer.stop();
+    modulePlayer.release();
+    const EmbeddedTune& tune = embeddedTune(n);
+    modulePlayer.loadFromMemory(tune.bytes, tune.size);
+    modulePlayer.play();
+    musicState.currentTune = n;
+    musicState.channelCount = modulePlayer.channelCount();
+    // A tune switch also releases MUTE (the button step deselects it first).
+    musicState.muted = false;
+}
+
+void muteOn() {
+    modulePlayer.stop();
+    musicState.muted = true;
+}
+
+void muteOff() {
+    modulePlayer.play();
+    musicState.muted = false;
+}
+
+bool musicMuted() { return musicState.muted; }
+
+void stopMusic() {
+    modulePlayer.stop();
+    modulePlayer.release();
+}

@@ -1,0 +1,45 @@
+// The whole program on the headless platform: tune 1 sounds in the viewer, bars move, shutdown stops it.
+#include "app/app.h"
+#include "chrome/analyzer.h"
+#include "music/module_player.h"
+#include "music/music.h"
+#include "platform/headless/headless.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ViewerMusic, TuneOneSoundsInStereoAndStopsAtShutdown) {
+    headless::reset();
+    headless::setFrameLimit(2000);
+    headless::keyTap(150, platform::Key::Escape);
+    bool barsDrawn = false;
+    headless::setFrameHook([&](int, const uint32_t* pixels) {
+        // The bar area under the status scroller differs from the cleared screen once notes play.
+        for (int y = 133; y <= 147 && !barsDrawn; ++y)
+            for (int x = 158; x <= 636; ++x)
+                if (pixels[y * 800 + x] != 0) barsDrawn = true;
+    });
+    ASSERT_EQ(0, runQuillmere());
+    EXPECT_EQ(1, musicState.currentTune);
+    EXPECT_EQ(20, musicState.channelCount);
+    EXPECT_FALSE(modulePlayer.isPlaying());
+    EXPECT_EQ(0, modulePlayer.channelCount()) << "released at shutdown";
+
+    ASSERT_EQ(1, headless::streamsOpened());
+    EXPECT_FALSE(headless::streamOpen(0));
+    EXPECT_EQ(44100, headless::streamRate(0));
+    EXPECT_EQ(2, headless::streamChannels(0));
+    const std::vector<int16_t>& audio = headless::capturedAudio(0);
+    EXPECT_GT(audio.size(), 2u * 44100u); // 150 frames of 16 ms
+    int left = 0, right = 0;
+    for (size_t i = 0; i + 1 < audio.size(); i += 2) {
+        left = std::max(left, std::abs(int{audio[i]}));
+        right = std::max(right, std::abs(int{audio[i + 1]}));
+    }
+    EXPECT_GT(left, 500);
+    EXPECT_GT(right, 500);
+    EXPECT_TRUE(barsDrawn);
+}
+
+} // namespace
