@@ -16,6 +16,7 @@ Instrument squareLead() {
     s.loop = LoopType::Forward;
     s.loopLength = 64;
     s.volume = 40;
+    s.panning = 88;
     s.relativeNote = 12; // a 64-frame period at 8363 Hz is C-3
     ins.samples = {s};
     ins.volumeEnvelope.enabled = true;
@@ -56,12 +57,14 @@ Instrument noiseDrum() {
         s.frames.push_back(static_cast<int16_t>(noise * (3000 - i) / 3000));
     }
     s.volume = 48;
+    s.panning = 168;
     ins.samples = {s};
     return ins;
 }
 
 // A four-channel pattern of 32 rows: drum on 0, bass on 1, lead on 2, an echo of the lead on 3.
-void writeVoices(Pattern& p, int firstChannel, int variant, int tune) {
+// A volume column value other than 0 softens every note of the group.
+void writeVoices(Pattern& p, int firstChannel, int variant, int tune, uint8_t volume = 0) {
     static const int scale[] = {0, 2, 4, 7, 9, 12, 14, 16};
     for (int row = 0; row < p.rows; ++row) {
         if (row % 8 == 0 || row % 8 == 5) p.at(row, firstChannel) = {49, 3, 0, 0, 0};
@@ -76,6 +79,11 @@ void writeVoices(Pattern& p, int firstChannel, int variant, int tune) {
             if (row >= 2) p.at(row, firstChannel + 3) = {static_cast<uint8_t>(lead + 12), 1, 0x28, 0, 0};
         }
         if (row % 16 == 14) p.at(row, firstChannel + 2) = {KeyOff, 0, 0, 0, 0};
+        for (int c = firstChannel; volume && c < firstChannel + 4; ++c) {
+            Cell& cell = p.at(row, c);
+            if (cell.note && cell.note != KeyOff && (!cell.volume || cell.volume > volume))
+                cell.volume = volume;
+        }
     }
 }
 
@@ -91,11 +99,11 @@ Module placeholderTune(int n) {
     const int patterns = 2 + n % 3;
     for (int v = 0; v < patterns; ++v) {
         Pattern p(32, m.channels);
-        writeVoices(p, 0, v, n);
-        // Tune 1 doubles its voices on further channel groups, a fifth apart, the way a wide song does.
-        for (int group = 1; n == 1 && group < 3; ++group) {
-            writeVoices(p, group * 4, v + group, n + 7 * group);
-        }
+        // Tune 1 doubles its voices on further channel groups, the way a wide song does; all of them
+        // softer, so that twelve voices do not clip.
+        writeVoices(p, 0, v, n, n == 1 ? 0x10 + 36 : 0);
+        for (int group = 1; n == 1 && group < 3; ++group)
+            writeVoices(p, group * 4, v + group, n + 7 * group, 0x10 + 20);
         m.patterns.push_back(p);
     }
     for (int o = 0; o < 2 * patterns; ++o)
