@@ -6,6 +6,7 @@ packages=(
   cmake g++ make pkg-config
   libsdl2-dev libxmp-dev libsidplayfp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libfreetype-dev zlib1g-dev fonts-dejavu-core
   xvfb xdotool imagemagick x11-utils
   64tass openmpt123 sidplayfp sox
   python3

@@ -7,6 +7,7 @@
 #include "content/prepared_page.h"
 #include "display/display_window.h"
 #include "display/frame_buffer.h"
+#include "display/skins.h"
 #include "music/music.h"
 #include "platform/platform.h"
 
@@ -35,12 +36,14 @@ void buildProgramTables() {
     fillIssuePages();
     preparePage(11);
     setIssueTexts();
+    initialiseSkinPictures();
     storeSpectrumColours();
     resetAnalyzer();
     initMusic();
 }
 
 void drawViewerFrame() {
+    restoreBackground();
     if (!musicMuted()) analyzerFrame();
 }
 
@@ -51,6 +54,7 @@ int runQuillmere() {
 
     startTune(1);
     clearScreen();
+    renderSkinBackgrounds(0, 0, 799, 599, 0, 0);
 
     while (!escapeEdge() && !quitRequested && !shutdownRequested()) {
         viewerFrameStart = platform::clockSeconds();

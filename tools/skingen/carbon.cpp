@@ -1,0 +1,134 @@
+// The Carbon skin: twill carbon weave, brushed metal bezels, glassy keys and cyan light.
+#include "layout.h"
+#include "noise.h"
+#include "paint.h"
+
+#include <cmath>
+
+namespace skingen {
+
+namespace {
+
+constexpr float Pi = 3.14159265f;
+
+// 2/2 twill of 6-pixel tows; horizontal tows catch more of the top-left light than vertical ones.
+Rgb weave(int x, int y) {
+    const int s = 6;
+    const int tx = x / s, ty = y / s;
+    const float u = (float(x % s) + 0.5f) / float(s), v = (float(y % s) + 0.5f) / float(s);
+    const bool horizontal = ((tx + ty) & 3) < 2;
+    const float across = horizontal ? v : u;
+    const float along = horizontal ? float(x) : float(y);
+    const float round = std::pow(std::sin(Pi * across), 0.7f);
+    const float fibre = valueNoise(along / 7, float(horizontal ? y : x) * 1.7f, horizontal ? 201u : 202u);
+    const float gloss = 0.5f + 0.5f * std::sin((float(x) * 0.6f + float(y)) / 260.0f + 1.1f);
+    float sheen = round * (0.7f + 0.3f * fibre) * (horizontal ? 1.0f : 0.55f) * (0.55f + 0.6f * gloss);
+    const Rgb base{10, 12, 15};
+    return base + Rgb{46, 52, 62} * sheen;
+}
+
+Rgb brushed(int x, int y, Rgb tint) {
+    const float fx = float(x), fy = float(y);
+    const float streak = valueNoise(fx / 90, fy * 2.1f, 211) * 0.45f + valueNoise(fx / 12, fy * 3.3f, 212) * 0.35f +
+                         lattice(x / 3, y, 213) * 0.2f;
+    const float sweep = 0.9f + 0.1f * std::sin(fx / 70.0f);
+    return tint * ((0.82f + 0.3f * streak) * sweep);
+}
+
+Rgb gunmetal(int x, int y) { return brushed(x, y, Rgb{64, 70, 80}); }
+Rgb aluminium(int x, int y) { return brushed(x, y, Rgb{150, 158, 170}) * (1.1f - float(y) / 34.0f * 0.25f); }
+
+Rgb glass(int x, int y) {
+    const Rgb w = weave(x, y);
+    return Rgb{3, 5, 8} + w * 0.22f;
+}
+
+void plate(Canvas& c, Rect r, const Shader& face, int bw, float light, float dark, float shadow) {
+    dropShadow(c, r, 3, 3, 7, shadow);
+    fill(c, r, face);
+    bevel(c, r, bw, light, dark, true);
+}
+
+void well(Canvas& c, Rect r, const Shader& inside, int bw) {
+    fill(c, r, inside);
+    bevel(c, r, bw, 0.3f, 0.6f, false);
+}
+
+void glowLine(Canvas& c, Rect r, Rgb colour) {
+    for (int y = r.y0 - 3; y <= r.y1 + 3; ++y)
+        for (int x = r.x0 - 3; x <= r.x1 + 3; ++x) {
+            if (!Canvas::inside(x, y)) continue;
+            const float dx = float(std::max({r.x0 - x, 0, x - r.x1})), dy = float(std::max({r.y0 - y, 0, y - r.y1}));
+            const float d = std::sqrt(dx * dx + dy * dy);
+            const float a = d == 0 ? 0.95f : 0.35f * std::exp(-d * 0.9f);
+            Rgb& p = c.at(x, y);
+            p = p + (colour - p) * a;
+        }
+}
+
+void key(Canvas& c, const Fonts& fonts, const ButtonPlace& b) {
+    const Rect r = b.rect();
+    const bool small = b.h < 12;
+    shade(c, r.grown(3), [&](int x, int y) { return r.grown(1).contains(x, y) ? 0.1f : 0.4f; });
+    fill(c, r, [&](int x, int y) {
+        const float t = float(y - r.y0) / float(r.y1 - r.y0 + 1);
+        Rgb face = mix(Rgb{74, 86, 104}, Rgb{30, 36, 46}, t);
+        if (t < 0.45f) face = mix(face, Rgb{120, 140, 165}, (0.45f - t) * 0.6f);
+        return face * (0.95f + 0.1f * valueNoise(float(x) / 20, float(y) * 2, 221));
+    });
+    bevel(c, r, small ? 1 : 2, 0.4f, 0.55f, true);
+    const Mask label = small ? centredIn(tinyText(b.label), r)
+                             : centredIn(fitText(fonts.sansBold, b.label, r.x1 - r.x0 - 10, r.y1 - r.y0 - 7, 12, 0.6f), r);
+    paintMask(c, blur(label, 1, 2), Rgb{40, 160, 230}, 0.45f);
+    paintMask(c, label, Rgb{8, 12, 20}, 0.7f, 1, 1);
+    paintMask(c, label, Rgb{200, 240, 255}, 1.0f);
+}
+
+} // namespace
+
+Canvas paintCarbon(const Fonts& fonts) {
+    Canvas c;
+    fill(c, {0, 0, 799, 599}, weave);
+
+    // Top bar of brushed aluminium with the title on a dark inlay.
+    plate(c, {0, 0, 799, 33}, aluminium, 2, 0.4f, 0.5f, 0.7f);
+    glowLine(c, {0, 34, 799, 34}, Rgb{60, 200, 255});
+    const Rect inlay{262, 4, 537, 29};
+    well(c, inlay, [](int x, int y) { return Rgb{4, 6, 10} + weave(x, y) * 0.35f; }, 2);
+    const Mask title = centredIn(fonts.sansBold.render("QUILLMERE", 22, 5.0f), inlay);
+    paintMask(c, blur(title, 2, 2), Rgb{30, 170, 255}, 0.9f);
+    paintMask(c, dilate(title, 1), Rgb{2, 10, 24}, 0.9f);
+    paintMask(c, title, [&](int, int y) {
+        const float t = float(y - title.oy) / float(title.h);
+        return t < 0.5f ? mix(Rgb{255, 255, 255}, Rgb{170, 230, 255}, t * 2) : mix(Rgb{60, 180, 240}, Rgb{150, 225, 255}, (t - 0.5f) * 2);
+    }, 1.0f);
+    const Mask issue = fonts.sansBold.render("ISSUE 38", 11, 1.5f);
+    const Mask engine = fonts.sansBold.render("THE CHART ENGINE", 11, 1.5f);
+    for (const Mask& m : {centredIn(engine, {40, 4, 240, 29}), centredIn(issue, {560, 4, 760, 29})}) {
+        paintMask(c, m, Rgb{230, 236, 244}, 0.6f, 1, 1);
+        paintMask(c, m, Rgb{40, 46, 56}, 0.9f);
+    }
+
+    // Side consoles.
+    for (Rect r : {Rect{6, 42, 130, 158}, Rect{662, 42, 793, 158}}) {
+        plate(c, r, gunmetal, 2, 0.35f, 0.55f, 0.7f);
+        glowLine(c, {r.x0 + 6, r.y1 - 4, r.x1 - 6, r.y1 - 4}, Rgb{40, 150, 230});
+    }
+
+    // The menu screen hanging under the top bar.
+    plate(c, {136, 36, 657, 160}, gunmetal, 2, 0.35f, 0.55f, 0.7f);
+    well(c, {142, 38, 653, 154}, glass, 2);
+    innerShadow(c, {144, 40, 651, 152}, 6, 0.5f);
+
+    // Page frame, text well and scrollbar track.
+    plate(c, {6, 165, 797, 592}, gunmetal, 3, 0.35f, 0.55f, 0.7f);
+    well(c, {18, 173, 794, 579}, [](int, int) { return Rgb{0, 0, 0}; }, 2);
+    fill(c, {771, 175, 775, 577}, [](int x, int y) { return gunmetal(x, y) * 0.5f; });
+    fill(c, {776, 175, 792, 577}, [](int x, int y) { return Rgb{6, 9, 14} + weave(x, y) * 0.3f; });
+    glowLine(c, {10, 583, 789, 583}, Rgb{40, 150, 230});
+
+    for (const ButtonPlace& b : CarbonButtons) key(c, fonts, b);
+    return c;
+}
+
+} // namespace skingen

@@ -1,0 +1,12 @@
+# Runs skingen into OUT_DIR and fails unless every output equals its committed file in REF_DIR.
+file(MAKE_DIRECTORY ${OUT_DIR})
+execute_process(COMMAND ${SKINGEN} ${FONT_DIR} ${OUT_DIR} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "skingen failed: ${rc}")
+endif()
+foreach(name skin_pictures.bin grunge.png carbon.png)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT_DIR}/${name} ${REF_DIR}/${name} RESULT_VARIABLE diff)
+  if(NOT diff EQUAL 0)
+    message(FATAL_ERROR "${name} differs from the committed file; run `make assets` and commit")
+  endif()
+endforeach()
