@@ -10,6 +10,9 @@
 #include "display/skins.h"
 #include "music/music.h"
 #include "platform/platform.h"
+#include "viewer/font_sheet.h"
+#include "viewer/page_text.h"
+#include "viewer/scroll_state.h"
 
 double viewerPhase = 0.0;
 double viewerFrameStart = 0.0;
@@ -37,6 +40,7 @@ void buildProgramTables() {
     preparePage(11);
     setIssueTexts();
     initialiseSkinPictures();
+    buildFontSheet();
     storeSpectrumColours();
     resetAnalyzer();
     initMusic();
@@ -44,6 +48,8 @@ void buildProgramTables() {
 
 void drawViewerFrame() {
     restoreBackground();
+    drawPageRules(scrollState.scrollTop);
+    drawPageText(scrollState.scrollTop);
     if (!musicMuted()) analyzerFrame();
 }
 

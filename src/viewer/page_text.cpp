@@ -1,0 +1,137 @@
+// Draws the prepared page's rules and glyphs, and the glyph and rule primitives.
+#include "viewer/page_text.h"
+
+#include "app/viewer_state.h"
+#include "content/prepared_page.h"
+#include "display/frame_buffer.h"
+#include "display/skin.h"
+#include "viewer/font_sheet.h"
+#include "viewer/scroll_state.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct RuleColours {
+    uint32_t centre;
+    uint32_t outer;
+};
+
+// Styles 1..7.
+const RuleColours RuleStyleColours[8] = {
+    {0, 0},
+    {0xFFFFFF, 0x888888},
+    {0xFF0000, 0x880000},
+    {0x00FF00, 0x008800},
+    {0x0000FF, 0x000088},
+    {0xFFFF00, 0x888800},
+    {0x00FFFF, 0x008888},
+    {0xFF00FF, 0x880088},
+};
+
+bool drawable(uint8_t code, int style, int colour) {
+    return code >= 32 && (style == 1 || style == 2) && colour >= 1 && colour <= ColourVariantCount;
+}
+
+int slotTop(int slot) { return PageTopY + scrollState.subLineOffset + PageLineHeight * slot; }
+
+uint32_t animatedColour(double phase, double amplitude, double middle) {
+    const long r = std::lrint(amplitude * std::sin(0.01 * phase) + middle);
+    const long g = std::lrint(amplitude * std::sin(0.012 * phase + 0.96) + middle);
+    const long b = std::lrint(amplitude * std::sin(0.013 * phase + 2.47) + middle);
+    return static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b);
+}
+
+} // namespace
+
+void drawRule(int row, int x, int width, int style) {
+    if (style >= 1 && style <= 7) {
+        const RuleColours& c = RuleStyleColours[style];
+        fillRowSpan(row - 1, x, x + width - 1, c.outer);
+        fillRowSpan(row, x, x + width - 1, c.centre);
+        fillRowSpan(row + 1, x, x + width - 1, c.outer);
+        return;
+    }
+    if (style != 8) return;
+    uint32_t* above = screenBuffer.row(row - 1);
+    uint32_t* centre = screenBuffer.row(row);
+    uint32_t* below = screenBuffer.row(row + 1);
+    for (int k = 0; k <= width; ++k) {
+        const double phase = viewerPhase + k;
+        centre[x + k] = animatedColour(phase, 124.0, 125.0);
+        above[x + k] = below[x + k] = animatedColour(phase, 64.0, 65.0);
+    }
+}
+
+void drawGlyph(uint8_t code, int x, int y, int clipLeft, int clipRight, int clipTop, int clipBottom, int style,
+               int colour) {
+    if (!drawable(code, style, colour)) return;
+    // Bounds past the screen (the page passes the screen width as its right bound) stop at its edge.
+    clipLeft = std::max(clipLeft, 0);
+    clipRight = std::min(clipRight, ScreenWidth - 1);
+    clipTop = std::max(clipTop, 0);
+    clipBottom = std::min(clipBottom, ScreenHeight - 1);
+    for (int r = 0; r < PageLineHeight; ++r) {
+        const int sy = y + r;
+        if (sy < clipTop || sy > clipBottom) continue;
+        const uint32_t* sheet = FontSheet + glyphPixelIndex(style, code, r, 0);
+        uint32_t* out = screenBuffer.row(sy);
+        for (int c = 0; c < GlyphWidth; ++c) {
+            const uint32_t p = sheet[c];
+            const int sx = x + c;
+            if (p != 0 && sx >= clipLeft && sx <= clipRight) out[sx] = TextColourTable[p & 0xFF][colour];
+        }
+    }
+}
+
+void drawGlyphOpaque(uint8_t code, int x, int y, int style, int colour) {
+    if (code <= 32 || !drawable(code, style, colour)) return;
+    for (int r = 0; r < PageLineHeight; ++r) {
+        const int sy = y + r;
+        if (sy < PageClipTop || sy > PageClipBottom) continue;
+        const uint32_t* sheet = FontSheet + glyphPixelIndex(style, code, r, 0);
+        uint32_t* out = screenBuffer.row(sy) + x;
+        for (int c = 0; c < GlyphWidth; ++c) out[c] = TextColourTable[sheet[c] & 0xFF][colour];
+    }
+}
+
+void drawText(std::string_view text, int x, int y, int clipLeft, int clipRight, int clipTop, int clipBottom,
+              int style, int colour) {
+    for (char ch : text) {
+        drawGlyph(static_cast<uint8_t>(ch), x, y, clipLeft, clipRight, clipTop, clipBottom, style, colour);
+        x += GlyphWidth;
+    }
+}
+
+void drawPageRules(int top) {
+    for (int slot = 0; slot < PageSlots; ++slot) {
+        const int centre = slotTop(slot) + 6;
+        const int line = top + slot;
+        if (centre <= PageClipTop - 1 || centre >= PageClipBottom) continue;
+        if (line < 0 || line >= preparedPage.lineCount || line > 5000) continue;
+        drawRule(centre, RuleLeftX, RuleWidth, preparedPage.ruleStyles[line]);
+    }
+}
+
+void drawPageText(int top) {
+    const int transparentBottom = isGrunge() ? PageClipBottom : PageClipBottom + 1;
+    for (int slot = 0; slot < PageSlots; ++slot) {
+        const int line = top + slot;
+        if (line < 0 || line >= preparedPage.lineCount || line > 5000) continue;
+        const int y = slotTop(slot);
+        const bool opaque = slot >= 1 && slot <= 30 && preparedPage.ruleFlags[line] == "0";
+        const uint8_t* chars = preparedPage.characters[line];
+        const uint8_t* styles = preparedPage.glyphStyles[line];
+        const uint8_t* colours = preparedPage.colourVariants[line];
+        for (int column = 0; column < PageColumns; ++column) {
+            const int x = PageLeftX + GlyphWidth * column;
+            if (opaque) {
+                drawGlyphOpaque(chars[column], x, y, styles[column], colours[column]);
+            } else {
+                drawGlyph(chars[column], x, y, 0, ScreenWidth, PageClipTop, transparentBottom, styles[column],
+                          colours[column]);
+            }
+        }
+    }
+}

@@ -1,0 +1,153 @@
+// The glyph source parser, the 14-to-12 row fitting, the sheet builder and the PNG encoder.
+#include "glyph_sheet.h"
+#include "glyph_source.h"
+#include "png_write.h"
+
+#include <gtest/gtest.h>
+
+#ifdef QUILL_HAVE_ZLIB
+#include <zlib.h>
+#endif
+
+using namespace glyphgen;
+
+namespace {
+
+std::string glyphText(const char* header, const char* row, int rows = 12) {
+    std::string s = std::string(header) + "\n";
+    for (int i = 0; i < rows; ++i) s += std::string(row) + "\n";
+    return s;
+}
+
+TEST(GlyphSource, ParsesAndRoundTrips) {
+    std::string text = "# a comment\n\n" + glyphText("=41 A", "..##.... .###....") + glyphText("=42 B", "#....... -");
+    GlyphSource src;
+    std::string error;
+    ASSERT_TRUE(parseGlyphSource(text, src, error)) << error;
+    ASSERT_TRUE(src.thin['A'] && src.bold['A']);
+    EXPECT_EQ((*src.thin['A'])[0], 0x30);
+    EXPECT_EQ((*src.bold['A'])[11], 0x70);
+    EXPECT_TRUE(src.thin['B']);
+    EXPECT_FALSE(src.bold['B']);
+    GlyphSource again;
+    ASSERT_TRUE(parseGlyphSource(formatGlyphSource(src), again, error)) << error;
+    EXPECT_EQ(again.thin['A'], src.thin['A']);
+    EXPECT_EQ(again.bold['A'], src.bold['A']);
+    EXPECT_EQ(again.thin['B'], src.thin['B']);
+    EXPECT_FALSE(again.bold['B']);
+}
+
+TEST(GlyphSource, FaultsNameTheirLine) {
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"A\n", "line 1: expected a glyph header \"=XX\""},
+        {"=20 \n", "line 1: glyph code must be hex 21..FE"},
+        {"=FF \n", "line 1: glyph code must be hex 21..FE"},
+        {glyphText("=41 A", "........ ........", 5), "line 6: glyph ends before its 12th row"},
+        {glyphText("=41 A", "....... ........"), "line 2: thin row must be 8 of '#' and '.'"},
+        {glyphText("=41 A", "........ ....x..."), "line 2: bold row must be 8 of '#' and '.'"},
+        {glyphText("=41 A", "........"), "line 2: expected two rows: thin bold"},
+        {glyphText("=41 A", "........ ........ ........"), "line 2: expected two rows: thin bold"},
+        {glyphText("=41 A", "........ ........") + glyphText("=41 A", "........ ........"),
+         "line 14: glyph code given twice"},
+    };
+    for (const Case& c : cases) {
+        GlyphSource src;
+        std::string error;
+        EXPECT_FALSE(parseGlyphSource(c.text, src, error)) << c.text;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+std::array<uint8_t, 14> rowsOf(std::initializer_list<std::pair<int, uint8_t>> ink) {
+    std::array<uint8_t, 14> r{};
+    for (auto [row, bits] : ink) r[row] = bits;
+    return r;
+}
+
+TEST(FitRows, KeepsTheBaselineAndTheMarks) {
+    // A capital on rows 2..11 and a descender to 13 keep their place: capitals end on row 9.
+    Bitmap plain = fitFourteenRows(rowsOf({{2, 0x7C}, {6, 0xFE}, {11, 0xC6}, {13, 0x18}}));
+    EXPECT_EQ(plain[0], 0x7C);
+    EXPECT_EQ(plain[4], 0xFE);
+    EXPECT_EQ(plain[9], 0xC6);
+    EXPECT_EQ(plain[11], 0x18);
+    // An accented capital: accent on 0..1, gap on 2, body 3..11 with repeated stem rows. The gap and one
+    // repeated row go; the accent survives and the body still ends on row 9.
+    auto accented = rowsOf({{0, 0x24}, {1, 0x24}, {3, 0x3C}, {4, 0x42}, {5, 0x42}, {6, 0x42}, {7, 0x7E},
+                            {8, 0x42}, {9, 0x42}, {10, 0x42}, {11, 0x42}});
+    Bitmap a = fitFourteenRows(accented);
+    EXPECT_EQ(a[0], 0x24);
+    EXPECT_EQ(a[1], 0x24);
+    EXPECT_EQ(a[2], 0x3C);
+    EXPECT_EQ(a[9], 0x42);
+    EXPECT_EQ(a[10], 0);
+    int bar = 0;
+    for (uint8_t row : a) bar += row == 0x7E;
+    EXPECT_EQ(bar, 1);
+    // A grave accent alone on rows 0..1: nothing to squeeze, so it moves down into the empty rows.
+    Bitmap grave = fitFourteenRows(rowsOf({{0, 0x10}, {1, 0x08}}));
+    EXPECT_EQ(grave[0], 0x10);
+    EXPECT_EQ(grave[1], 0x08);
+}
+
+TEST(Sheet, NeedsAThinGlyphForEveryTextCode) {
+    GlyphSource src;
+    std::vector<uint8_t> sheet;
+    std::string error;
+    EXPECT_FALSE(buildSheet(src, sheet, error));
+    EXPECT_EQ(error, "no thin glyph for code 33");
+    Bitmap dot{};
+    dot[5] = 0x10;
+    for (int code = 33; code <= 254; ++code)
+        if (!drawnByRule(code)) src.thin[code] = dot;
+    ASSERT_TRUE(buildSheet(src, sheet, error)) << error;
+    ASSERT_EQ(sheet.size(), size_t(SheetWidth * SheetHeight));
+    // Missing bold cuts are made from the thin one; the bold pixel gets a shadow below right.
+    const int col = glyphColumn('!');
+    EXPECT_EQ(sheet[ThinTopRow * SheetWidth + 5 * SheetWidth + col + 3], FullInk);
+    EXPECT_NE(sheet[5 * SheetWidth + col + 3], 0);
+    EXPECT_NE(sheet[5 * SheetWidth + col + 4], 0);  // emboldened one column right
+    EXPECT_EQ(sheet[6 * SheetWidth + col + 5], Shadow);
+    EXPECT_EQ(glyphColumn('A'), 298);
+}
+
+TEST(Sheet, PaletteHoldsTheTwelveUsedEntries) {
+    auto p = sheetPalette();
+    const uint8_t expected[12][3] = {{0, 0, 0},     {132, 130, 132}, {252, 2, 252},  {196, 194, 196},
+                                     {68, 66, 68},  {188, 190, 188}, {252, 254, 252}, {100, 98, 68},
+                                     {28, 30, 28},  {132, 134, 132}, {212, 210, 212}, {84, 82, 84}};
+    for (int i = 0; i < 12; ++i)
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(p[i * 3 + k], expected[i][k]) << i;
+}
+
+TEST(Png, HeaderAndPixelsSurviveADecoder) {
+    std::vector<uint32_t> px(37 * 5);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = i % 7 < 3 ? 0x102030u : uint32_t(i * 2654435761u) & 0xFFFFFF;
+    std::vector<uint8_t> png = encodePng(px.data(), 37, 5);
+    ASSERT_GT(png.size(), 33u);
+    EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+    EXPECT_EQ(std::string(png.begin() + 12, png.begin() + 16), "IHDR");
+#ifdef QUILL_HAVE_ZLIB
+    size_t idat = 33;
+    uint32_t len = uint32_t(png[idat]) << 24 | uint32_t(png[idat + 1]) << 16 | uint32_t(png[idat + 2]) << 8 | png[idat + 3];
+    ASSERT_EQ(std::string(png.begin() + idat + 4, png.begin() + idat + 8), "IDAT");
+    std::vector<uint8_t> raw(5 * (37 * 3 + 1));
+    uLongf rawLen = raw.size();
+    ASSERT_EQ(uncompress(raw.data(), &rawLen, png.data() + idat + 8, len), Z_OK);
+    ASSERT_EQ(rawLen, raw.size());
+    for (int y = 0; y < 5; ++y) {
+        EXPECT_EQ(raw[y * 112], 0);
+        for (int x = 0; x < 37; ++x) {
+            uint32_t p = px[y * 37 + x];
+            const uint8_t* q = &raw[y * 112 + 1 + x * 3];
+            ASSERT_EQ(uint32_t(q[0]) << 16 | uint32_t(q[1]) << 8 | q[2], p) << x << "," << y;
+        }
+    }
+#endif
+}
+
+} // namespace

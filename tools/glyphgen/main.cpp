@@ -1,0 +1,101 @@
+// glyphgen: imports glyph cuts from PC screen fonts into the glyph source, and builds the glyph sheet.
+#include "glyph_sheet.h"
+#include "png_write.h"
+
+#include <cstdio>
+#include <string>
+
+using namespace glyphgen;
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "usage: glyphgen import THIN.psf BOLD.psf OUT.txt\n"
+                         "       glyphgen build SOURCE.txt OUTDIR\n");
+    return 2;
+}
+
+bool loadFont(const char* path, ScreenFont& font) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!readFile(path, bytes)) {
+        std::fprintf(stderr, "%s: cannot read\n", path);
+        return false;
+    }
+    if (!parseScreenFont(bytes, font, error)) {
+        std::fprintf(stderr, "%s: %s\n", path, error.c_str());
+        return false;
+    }
+    return true;
+}
+
+// A preview: the 224 glyphs as 14 rows of 16, both styles, white on black, scaled 3 times.
+std::vector<uint8_t> preview(const std::vector<uint8_t>& sheet, const std::array<uint8_t, 768>& pal) {
+    const int scale = 3, cellW = (CellWidth + 1) * scale, cellH = (CellHeight * 2 + 3) * scale;
+    const int w = 16 * cellW, h = 14 * cellH;
+    std::vector<uint32_t> px(size_t(w) * h, 0x202020);
+    for (int code = 32; code < 256; ++code) {
+        int gx = (code - 32) % 16 * cellW, gy = (code - 32) / 16 * cellH;
+        for (int style = 0; style < 2; ++style)
+            for (int r = 0; r < CellHeight; ++r)
+                for (int c = 0; c < CellWidth; ++c) {
+                    uint8_t i = sheet[(r + style * ThinTopRow) * SheetWidth + glyphColumn(code) + c];
+                    uint32_t colour = uint32_t(pal[i * 3]) << 16 | uint32_t(pal[i * 3 + 1]) << 8 | pal[i * 3 + 2];
+                    for (int sy = 0; sy < scale; ++sy)
+                        for (int sx = 0; sx < scale; ++sx) {
+                            int x = gx + c * scale + sx;
+                            int y = gy + (r + style * (CellHeight + 1)) * scale + sy;
+                            px[size_t(y) * w + x] = colour;
+                        }
+                }
+    }
+    return encodePng(px.data(), w, h);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage();
+    std::string verb = argv[1];
+    if (verb == "import" && argc == 5) {
+        ScreenFont thin, bold;
+        if (!loadFont(argv[2], thin) || !loadFont(argv[3], bold)) return 1;
+        GlyphSource source;
+        importCut(thin, source.thin);
+        importCut(bold, source.bold);
+        for (int code = 0; code < 256; ++code)
+            if (drawnByRule(code)) {
+                source.thin[code].reset();
+                source.bold[code].reset();
+            }
+        std::string text = formatGlyphSource(source);
+        if (!writeFile(argv[4], std::vector<uint8_t>(text.begin(), text.end()))) return 1;
+        return 0;
+    }
+    if (verb == "build" && argc == 4) {
+        std::vector<uint8_t> bytes;
+        if (!readFile(argv[2], bytes)) {
+            std::fprintf(stderr, "%s: cannot read\n", argv[2]);
+            return 1;
+        }
+        GlyphSource source;
+        std::string error;
+        if (!parseGlyphSource(std::string(bytes.begin(), bytes.end()), source, error)) {
+            std::fprintf(stderr, "%s:%s\n", argv[2], error.c_str() + 4);
+            return 1;
+        }
+        std::vector<uint8_t> sheet;
+        if (!buildSheet(source, sheet, error)) {
+            std::fprintf(stderr, "%s: %s\n", argv[2], error.c_str());
+            return 1;
+        }
+        auto pal = sheetPalette();
+        std::string dir = argv[3];
+        bool ok = writeFile(dir + "/glyphs.idx", sheet) &&
+                  writeFile(dir + "/glyphs.pal", std::vector<uint8_t>(pal.begin(), pal.end())) &&
+                  writeFile(dir + "/glyphs-preview.png", preview(sheet, pal));
+        if (!ok) std::fprintf(stderr, "%s: cannot write\n", dir.c_str());
+        return ok ? 0 : 1;
+    }
+    return usage();
+}
