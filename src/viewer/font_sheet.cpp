@@ -15,7 +15,7 @@ int scaleRounded(int n, int tenths) {
     // factor = mantissa x 2^-shift exactly; the product fits 128 bits, so the rounding is exact.
     const double factor = tenths == 7 ? 0.7 : 0.3;
     int exponent = 0;
-    double fraction = std::frexp(factor, &exponent);  // factor = fraction x 2^exponent, fraction in [0.5, 1)
+    double fraction = std::frexp(factor, &exponent); // factor = fraction x 2^exponent, fraction in [0.5, 1)
     const auto mantissa = static_cast<unsigned __int128>(std::ldexp(fraction, 53));
     const int shift = 53 - exponent;
     const unsigned __int128 product = mantissa * static_cast<unsigned __int128>(n);

@@ -7,7 +7,7 @@
 
 constexpr int FontSheetWidth = 2048;
 constexpr int FontSheetHeight = 28;
-constexpr int FontSheetThinRow = 14;  // glyph style 2 starts here; style 1 at row 0
+constexpr int FontSheetThinRow = 14; // glyph style 2 starts here; style 1 at row 0
 constexpr int ColourVariantCount = 31;
 
 // One palette index per sheet pixel, row-major, plus one spare entry.

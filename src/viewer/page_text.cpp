@@ -64,8 +64,8 @@ void drawRule(int row, int x, int width, int style) {
     }
 }
 
-void drawGlyph(uint8_t code, int x, int y, int clipLeft, int clipRight, int clipTop, int clipBottom, int style,
-               int colour) {
+void drawGlyph(uint8_t code, int x, int y, int clipLeft, int clipRight, int clipTop, int clipBottom,
+               int style, int colour) {
     if (!drawable(code, style, colour)) return;
     // Bounds past the screen (the page passes the screen width as its right bound) stop at its edge.
     clipLeft = std::max(clipLeft, 0);
@@ -92,7 +92,8 @@ void drawGlyphOpaque(uint8_t code, int x, int y, int style, int colour) {
         if (sy < PageClipTop || sy > PageClipBottom) continue;
         const uint32_t* sheet = FontSheet + glyphPixelIndex(style, code, r, 0);
         uint32_t* out = screenBuffer.row(sy) + x;
-        for (int c = 0; c < GlyphWidth; ++c) out[c] = TextColourTable[sheet[c] & 0xFF][colour];
+        for (int c = 0; c < GlyphWidth; ++c)
+            out[c] = TextColourTable[sheet[c] & 0xFF][colour];
     }
 }
 
@@ -105,7 +106,7 @@ void drawText(std::string_view text, int x, int y, int clipLeft, int clipRight, 
 }
 
 void drawPageRules(int top) {
-    for (int slot = 0; slot < PageSlots; ++slot) {
+    for (int slot = 0; slot < PageSlotsShown; ++slot) {
         const int centre = slotTop(slot) + 6;
         const int line = top + slot;
         if (centre <= PageClipTop - 1 || centre >= PageClipBottom) continue;
@@ -116,7 +117,7 @@ void drawPageRules(int top) {
 
 void drawPageText(int top) {
     const int transparentBottom = isGrunge() ? PageClipBottom : PageClipBottom + 1;
-    for (int slot = 0; slot < PageSlots; ++slot) {
+    for (int slot = 0; slot < PageSlotsShown; ++slot) {
         const int line = top + slot;
         if (line < 0 || line >= preparedPage.lineCount || line > 5000) continue;
         const int y = slotTop(slot);

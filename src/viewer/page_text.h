@@ -8,14 +8,14 @@
 #include <cstdint>
 #include <string_view>
 
-constexpr int PageSlots = 33;         // line slots drawn per frame
-constexpr int PageColumns = 81;       // column 0 is always empty
-constexpr int PageTopY = 175;         // slot 0's cell top before subLineOffset
-constexpr int PageLeftX = 23;         // column 0's cell left
+constexpr int PageSlotsShown = 33; // line slots drawn per frame
+constexpr int PageColumns = 81;    // column 0 is always empty
+constexpr int PageTopY = 175;      // slot 0's cell top before subLineOffset
+constexpr int PageLeftX = 23;      // column 0's cell left
 constexpr int PageLineHeight = 12;
 constexpr int GlyphWidth = 9;
-constexpr int PageClipTop = 193;      // first row page glyphs may touch
-constexpr int PageClipBottom = 569;   // last row (570 for transparent glyphs on the Carbon skin)
+constexpr int PageClipTop = 193;    // first row page glyphs may touch
+constexpr int PageClipBottom = 569; // last row (570 for transparent glyphs on the Carbon skin)
 constexpr int RuleLeftX = 20;
 constexpr int RuleWidth = 750;
 
@@ -34,7 +34,7 @@ void drawText(std::string_view text, int x, int y, int clipLeft, int clipRight, 
               int style, int colour);
 // Transparent glyph with its top-left corner at (x, y), clipped to the inclusive bounds. Nothing for a
 // code below 32, a style other than 1 or 2, or a colour variant outside 1..31.
-void drawGlyph(uint8_t code, int x, int y, int clipLeft, int clipRight, int clipTop, int clipBottom, int style,
-               int colour);
+void drawGlyph(uint8_t code, int x, int y, int clipLeft, int clipRight, int clipTop, int clipBottom,
+               int style, int colour);
 // Opaque glyph (background pixels black), only rows 193..569, no horizontal clip. Nothing for code <= 32.
 void drawGlyphOpaque(uint8_t code, int x, int y, int style, int colour);

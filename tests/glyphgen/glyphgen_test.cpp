@@ -15,12 +15,14 @@ namespace {
 
 std::string glyphText(const char* header, const char* row, int rows = 12) {
     std::string s = std::string(header) + "\n";
-    for (int i = 0; i < rows; ++i) s += std::string(row) + "\n";
+    for (int i = 0; i < rows; ++i)
+        s += std::string(row) + "\n";
     return s;
 }
 
 TEST(GlyphSource, ParsesAndRoundTrips) {
-    std::string text = "# a comment\n\n" + glyphText("=41 A", "..##.... .###....") + glyphText("=42 B", "#....... -");
+    std::string text =
+        "# a comment\n\n" + glyphText("=41 A", "..##.... .###....") + glyphText("=42 B", "#....... -");
     GlyphSource src;
     std::string error;
     ASSERT_TRUE(parseGlyphSource(text, src, error)) << error;
@@ -64,7 +66,8 @@ TEST(GlyphSource, FaultsNameTheirLine) {
 
 std::array<uint8_t, 14> rowsOf(std::initializer_list<std::pair<int, uint8_t>> ink) {
     std::array<uint8_t, 14> r{};
-    for (auto [row, bits] : ink) r[row] = bits;
+    for (auto [row, bits] : ink)
+        r[row] = bits;
     return r;
 }
 
@@ -77,8 +80,17 @@ TEST(FitRows, KeepsTheBaselineAndTheMarks) {
     EXPECT_EQ(plain[11], 0x18);
     // An accented capital: accent on 0..1, gap on 2, body 3..11 with repeated stem rows. The gap and one
     // repeated row go; the accent survives and the body still ends on row 9.
-    auto accented = rowsOf({{0, 0x24}, {1, 0x24}, {3, 0x3C}, {4, 0x42}, {5, 0x42}, {6, 0x42}, {7, 0x7E},
-                            {8, 0x42}, {9, 0x42}, {10, 0x42}, {11, 0x42}});
+    auto accented = rowsOf({{0, 0x24},
+                            {1, 0x24},
+                            {3, 0x3C},
+                            {4, 0x42},
+                            {5, 0x42},
+                            {6, 0x42},
+                            {7, 0x7E},
+                            {8, 0x42},
+                            {9, 0x42},
+                            {10, 0x42},
+                            {11, 0x42}});
     Bitmap a = fitFourteenRows(accented);
     EXPECT_EQ(a[0], 0x24);
     EXPECT_EQ(a[1], 0x24);
@@ -86,7 +98,8 @@ TEST(FitRows, KeepsTheBaselineAndTheMarks) {
     EXPECT_EQ(a[9], 0x42);
     EXPECT_EQ(a[10], 0);
     int bar = 0;
-    for (uint8_t row : a) bar += row == 0x7E;
+    for (uint8_t row : a)
+        bar += row == 0x7E;
     EXPECT_EQ(bar, 1);
     // A grave accent alone on rows 0..1: nothing to squeeze, so it moves down into the empty rows.
     Bitmap grave = fitFourteenRows(rowsOf({{0, 0x10}, {1, 0x08}}));
@@ -110,30 +123,33 @@ TEST(Sheet, NeedsAThinGlyphForEveryTextCode) {
     const int col = glyphColumn('!');
     EXPECT_EQ(sheet[ThinTopRow * SheetWidth + 5 * SheetWidth + col + 3], FullInk);
     EXPECT_NE(sheet[5 * SheetWidth + col + 3], 0);
-    EXPECT_NE(sheet[5 * SheetWidth + col + 4], 0);  // emboldened one column right
+    EXPECT_NE(sheet[5 * SheetWidth + col + 4], 0); // emboldened one column right
     EXPECT_EQ(sheet[6 * SheetWidth + col + 5], Shadow);
     EXPECT_EQ(glyphColumn('A'), 298);
 }
 
 TEST(Sheet, PaletteHoldsTheTwelveUsedEntries) {
     auto p = sheetPalette();
-    const uint8_t expected[12][3] = {{0, 0, 0},     {132, 130, 132}, {252, 2, 252},  {196, 194, 196},
-                                     {68, 66, 68},  {188, 190, 188}, {252, 254, 252}, {100, 98, 68},
-                                     {28, 30, 28},  {132, 134, 132}, {212, 210, 212}, {84, 82, 84}};
+    const uint8_t expected[12][3] = {{0, 0, 0},    {132, 130, 132}, {252, 2, 252},   {196, 194, 196},
+                                     {68, 66, 68}, {188, 190, 188}, {252, 254, 252}, {100, 98, 68},
+                                     {28, 30, 28}, {132, 134, 132}, {212, 210, 212}, {84, 82, 84}};
     for (int i = 0; i < 12; ++i)
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(p[i * 3 + k], expected[i][k]) << i;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(p[i * 3 + k], expected[i][k]) << i;
 }
 
 TEST(Png, HeaderAndPixelsSurviveADecoder) {
     std::vector<uint32_t> px(37 * 5);
-    for (size_t i = 0; i < px.size(); ++i) px[i] = i % 7 < 3 ? 0x102030u : uint32_t(i * 2654435761u) & 0xFFFFFF;
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = i % 7 < 3 ? 0x102030u : uint32_t(i * 2654435761u) & 0xFFFFFF;
     std::vector<uint8_t> png = encodePng(px.data(), 37, 5);
     ASSERT_GT(png.size(), 33u);
     EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
     EXPECT_EQ(std::string(png.begin() + 12, png.begin() + 16), "IHDR");
 #ifdef QUILL_HAVE_ZLIB
     size_t idat = 33;
-    uint32_t len = uint32_t(png[idat]) << 24 | uint32_t(png[idat + 1]) << 16 | uint32_t(png[idat + 2]) << 8 | png[idat + 3];
+    uint32_t len = uint32_t(png[idat]) << 24 | uint32_t(png[idat + 1]) << 16 | uint32_t(png[idat + 2]) << 8 |
+                   png[idat + 3];
     ASSERT_EQ(std::string(png.begin() + idat + 4, png.begin() + idat + 8), "IDAT");
     std::vector<uint8_t> raw(5 * (37 * 3 + 1));
     uLongf rawLen = raw.size();

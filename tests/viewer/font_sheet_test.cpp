@@ -25,7 +25,7 @@ Rgb colourAt(int p, int v) {
 int scaledOracle(int n, int tenths) { return (n * tenths + 4) / 10; }
 
 class FontSheetTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { buildFontSheet(); }
 };
 
@@ -58,8 +58,10 @@ TEST_F(FontSheetTest, NamedEdgeEntries) {
 }
 
 TEST_F(FontSheetTest, IndexZeroAndVariantThirtyOneAreBlack) {
-    for (int v = 1; v <= 31; ++v) EXPECT_EQ(TextColourTable[0][v], 0u) << "variant " << v;
-    for (int p = 0; p < 256; ++p) EXPECT_EQ(TextColourTable[p][31], 0u) << "index " << p;
+    for (int v = 1; v <= 31; ++v)
+        EXPECT_EQ(TextColourTable[0][v], 0u) << "variant " << v;
+    for (int p = 0; p < 256; ++p)
+        EXPECT_EQ(TextColourTable[p][31], 0u) << "index " << p;
 }
 
 // Entries where n x 0.7 or n x 0.3 in plain double rounding lands on an exact half and goes up.
@@ -90,7 +92,7 @@ TEST(ScaleRounded, DecimalHalvesGoDownAndEveryInputMatchesTheOracle) {
     EXPECT_EQ(scaleRounded(15, 3), 4);
     EXPECT_EQ(scaleRounded(25, 7), 17);
     EXPECT_EQ(scaleRounded(0, 7), 0);
-    EXPECT_EQ(scaleRounded(255, 7), 178);  // 178.5 in decimal
+    EXPECT_EQ(scaleRounded(255, 7), 178); // 178.5 in decimal
     for (int n = 0; n < 256; ++n) {
         EXPECT_EQ(scaleRounded(n, 7), scaledOracle(n, 7)) << n;
         EXPECT_EQ(scaleRounded(n, 3), scaledOracle(n, 3)) << n;
@@ -101,13 +103,13 @@ TEST(ScaleRounded, DecimalHalvesGoDownAndEveryInputMatchesTheOracle) {
 TEST_F(FontSheetTest, WholeTableMatchesIntegerRules) {
     for (int p = 0; p < 12; ++p) {
         for (int v = 1; v <= 30; ++v) {
-            const int step = (v - 1) % 3;  // divisor 1, 1.5, 2
+            const int step = (v - 1) % 3; // divisor 1, 1.5, 2
             auto div = [&](int c) { return step == 0 ? c : step == 1 ? (2 * c) / 3 : c / 2; };
             const int r = div(Palette[p].r), g = div(Palette[p].g), b = div(Palette[p].b);
             const int s7r = scaledOracle(r, 7), s3r = scaledOracle(r, 3);
             const int s7g = scaledOracle(g, 7), s7b = scaledOracle(b, 7), s3b = scaledOracle(b, 3);
-            const Rgb byGroup[10] = {{r, g, b},     {r, 0, 0},   {0, g, 0},   {0, 0, b},     {r, g, 0},
-                                     {0, g, b},     {r, 0, b},   {r, s7g, s3b}, {s3r, s7g, b}, {s7r, g, s7b}};
+            const Rgb byGroup[10] = {{r, g, b}, {r, 0, 0}, {0, g, 0},     {0, 0, b},     {r, g, 0},
+                                     {0, g, b}, {r, 0, b}, {r, s7g, s3b}, {s3r, s7g, b}, {s7r, g, s7b}};
             const Rgb want = byGroup[(v - 1) / 3];
             Rgb got = colourAt(p, v);
             ASSERT_EQ(got.r, want.r) << p << "/" << v;
@@ -158,9 +160,11 @@ TEST_F(FontSheetTest, BoldUsesSeveralGreyLevelsAndThinOneInk) {
     bool level[12] = {};
     for (int code = 'A'; code <= 'Z'; ++code)
         for (int r = 0; r < 12; ++r)
-            for (int c = 0; c < 9; ++c) level[glyphAt(1, code, r, c)] = true;
+            for (int c = 0; c < 9; ++c)
+                level[glyphAt(1, code, r, c)] = true;
     int levels = 0;
-    for (int i = 1; i < 12; ++i) levels += level[i];
+    for (int i = 1; i < 12; ++i)
+        levels += level[i];
     EXPECT_GE(levels, 4);
     for (int r = 0; r < 12; ++r)
         for (int c = 0; c < 9; ++c) {
@@ -202,7 +206,8 @@ TEST_F(FontSheetTest, ShadesTileWithoutSeams) {
     int count[3] = {};
     for (int k = 0; k < 3; ++k)
         for (int r = 0; r < 12; ++r)
-            for (int c = 0; c < 9; ++c) count[k] += ink(2, 0xB0 + k, r, c);
+            for (int c = 0; c < 9; ++c)
+                count[k] += ink(2, 0xB0 + k, r, c);
     EXPECT_LT(count[0], count[1]);
     EXPECT_LT(count[1], count[2]);
 }
@@ -210,16 +215,18 @@ TEST_F(FontSheetTest, ShadesTileWithoutSeams) {
 // Box drawing: a line that leaves a cell's edge meets the neighbour's line at the same place.
 TEST_F(FontSheetTest, BoxDrawingLinesJoinAcrossCells) {
     struct Pair {
-        int left, right;  // drawn side by side
+        int left, right; // drawn side by side
     };
     const Pair horizontal[] = {{0xC4, 0xC4}, {0xDA, 0xBF}, {0xC3, 0xB4}, {0xCD, 0xCD}, {0xC9, 0xBB},
                                {0xCC, 0xB9}, {0xC4, 0xC5}, {0xCD, 0xD8}, {0xC6, 0xB5}, {0xC7, 0xB6}};
     for (const Pair& p : horizontal)
-        for (int r = 0; r < 12; ++r) EXPECT_EQ(ink(2, p.left, r, 8), ink(2, p.right, r, 0)) << p.left << "|" << p.right;
+        for (int r = 0; r < 12; ++r)
+            EXPECT_EQ(ink(2, p.left, r, 8), ink(2, p.right, r, 0)) << p.left << "|" << p.right;
     const Pair vertical[] = {{0xB3, 0xB3}, {0xDA, 0xC0}, {0xC2, 0xC1}, {0xBA, 0xBA}, {0xC9, 0xC8},
                              {0xCB, 0xCA}, {0xB3, 0xC5}, {0xD1, 0xCF}, {0xD2, 0xD0}, {0xBA, 0xCE}};
     for (const Pair& p : vertical)
-        for (int c = 0; c < 9; ++c) EXPECT_EQ(ink(2, p.left, 11, c), ink(2, p.right, 0, c)) << p.left << "/" << p.right;
+        for (int c = 0; c < 9; ++c)
+            EXPECT_EQ(ink(2, p.left, 11, c), ink(2, p.right, 0, c)) << p.left << "/" << p.right;
     // The single line is one pixel thick, the double two lines with a gap.
     int single = 0, doubled = 0;
     for (int r = 0; r < 12; ++r) {
@@ -235,11 +242,13 @@ TEST_F(FontSheetTest, DoubleCornerKeepsItsInnerCornerOpen) {
     // Top-left double corner: the inner lines run right of and below the centre only.
     int inkBelowRightOfInner = 0;
     for (int r = 7; r < 12; ++r)
-        for (int c = 6; c < 9; ++c) inkBelowRightOfInner += ink(2, 0xC9, r, c);
+        for (int c = 6; c < 9; ++c)
+            inkBelowRightOfInner += ink(2, 0xC9, r, c);
     EXPECT_EQ(inkBelowRightOfInner, 0);
     int inkAboveLeft = 0;
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 3; ++c) inkAboveLeft += ink(2, 0xC9, r, c);
+        for (int c = 0; c < 3; ++c)
+            inkAboveLeft += ink(2, 0xC9, r, c);
     EXPECT_EQ(inkAboveLeft, 0);
 }
 

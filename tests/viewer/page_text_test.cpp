@@ -18,14 +18,15 @@ namespace {
 constexpr uint32_t Marker = 0x123456;
 
 class PageText : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         buildFontSheet();
         std::memset(preparedPage.characters, 0, sizeof preparedPage.characters);
         std::memset(preparedPage.colourVariants, 1, sizeof preparedPage.colourVariants);
         std::memset(preparedPage.glyphStyles, 1, sizeof preparedPage.glyphStyles);
         std::memset(preparedPage.ruleStyles, 0, sizeof preparedPage.ruleStyles);
-        for (auto& flag : preparedPage.ruleFlags) flag = "0";
+        for (auto& flag : preparedPage.ruleFlags)
+            flag = "0";
         preparedPage.lineCount = 40;
         scrollState = ScrollState{};
         currentSkin = SkinGrunge;
@@ -33,10 +34,12 @@ protected:
         fill(Marker);
     }
     static void fill(uint32_t colour) {
-        for (uint32_t& p : screenBuffer.pixels) p = colour;
+        for (uint32_t& p : screenBuffer.pixels)
+            p = colour;
     }
     static void setLine(int line, uint8_t code, const char* flag, int ruleStyle = 0) {
-        for (int c = 1; c < 81; ++c) preparedPage.characters[line][c] = code;
+        for (int c = 1; c < 81; ++c)
+            preparedPage.characters[line][c] = code;
         preparedPage.ruleFlags[line] = flag;
         preparedPage.ruleStyles[line] = uint8_t(ruleStyle);
     }
@@ -115,7 +118,7 @@ TEST_F(PageText, AnimatedRuleCoversOneMorePixelAndFollowsThePhase) {
         EXPECT_EQ(px(20 + k, 301), animated(1234.5 + k, 64, 65)) << k;
     }
     const uint32_t before = px(400, 300);
-    viewerPhase += 250.0;  // one second later
+    viewerPhase += 250.0; // one second later
     drawRule(300, 20, 750, 8);
     EXPECT_NE(px(400, 300), before);
 }
@@ -146,12 +149,12 @@ TEST_F(PageText, DrawerChoiceBySlotAndFlag) {
         const char* flag;
         bool opaque;
     };
-    const Case cases[] = {{1, "0", true},   {15, "0", true},  {30, "0", true},  {31, "0", false},
-                          {0, "0", false},  {5, "1", false},  {5, "", false},   {5, " 0", false},
+    const Case cases[] = {{1, "0", true},   {15, "0", true},  {30, "0", true}, {31, "0", false},
+                          {0, "0", false},  {5, "1", false},  {5, "", false},  {5, " 0", false},
                           {5, "00", false}, {30, "8", false}, {31, "3", false}};
     for (const Case& c : cases) {
         fill(Marker);
-        scrollState.subLineOffset = 11;  // slot 0 shows rows 193..197, slot 31 ends on row 569
+        scrollState.subLineOffset = 11; // slot 0 shows rows 193..197, slot 31 ends on row 569
         setLine(c.slot, 0xDF, c.flag);
         drawPageText(0);
         const int backgroundRow = slotY(c.slot) + 8;
@@ -162,7 +165,8 @@ TEST_F(PageText, DrawerChoiceBySlotAndFlag) {
 
 TEST_F(PageText, GlyphRowBands) {
     // Full blocks on every line; offset 11 puts slot 0 over rows 186..197 and slot 32 over 570..581.
-    for (int line = 0; line < 33; ++line) setLine(line, 0xDB, line == 0 || line >= 31 ? "1" : "0");
+    for (int line = 0; line < 33; ++line)
+        setLine(line, 0xDB, line == 0 || line >= 31 ? "1" : "0");
     scrollState.subLineOffset = 11;
     struct Case {
         int skin;
@@ -182,7 +186,8 @@ TEST_F(PageText, GlyphRowBands) {
     currentSkin = SkinCarbon;
     fill(Marker);
     for (int row = 560; row < 600; ++row)
-        for (int x = 0; x < 800; ++x) screenBuffer.at(x, row) = Marker;
+        for (int x = 0; x < 800; ++x)
+            screenBuffer.at(x, row) = Marker;
     drawGlyphOpaque(0xDB, 100, 562, 1, 1);
     EXPECT_EQ(px(100, 569), Ink);
     EXPECT_EQ(px(100, 570), Marker);
@@ -192,12 +197,14 @@ TEST_F(PageText, GlyphRowBands) {
 }
 
 TEST_F(PageText, ShortPageDrawsNothingPastItsLastLine) {
-    for (int line = 0; line < 40; ++line) setLine(line, 0xDB, line % 2 ? "0" : "2", line % 2 ? 0 : 2);
+    for (int line = 0; line < 40; ++line)
+        setLine(line, 0xDB, line % 2 ? "0" : "2", line % 2 ? 0 : 2);
     preparedPage.lineCount = 5;
     drawPageRules(0);
     drawPageText(0);
     for (int y = slotY(5); y < 600; ++y)
-        for (int x = 0; x < 800; ++x) ASSERT_EQ(px(x, y), Marker) << x << "," << y;
+        for (int x = 0; x < 800; ++x)
+            ASSERT_EQ(px(x, y), Marker) << x << "," << y;
     EXPECT_EQ(px(40, slotY(4) + 3), Ink);
     // Scrolled down by two lines, slots 3 and up are past the end.
     fill(Marker);
@@ -242,9 +249,9 @@ TEST_F(PageText, GlyphGuardsAndClipBounds) {
         int style, colour;
         bool drawn;
     };
-    const Case cases[] = {{0xDB, 1, 1, true},   {0xDB, 2, 31, true},  {0xDB, 0, 1, false}, {0xDB, 3, 1, false},
-                          {0xDB, 1, 0, false},  {0xDB, 1, 32, false}, {31, 1, 1, false},   {0, 1, 1, false},
-                          {0xDB, 2, 30, true}};
+    const Case cases[] = {{0xDB, 1, 1, true},  {0xDB, 2, 31, true}, {0xDB, 0, 1, false},
+                          {0xDB, 3, 1, false}, {0xDB, 1, 0, false}, {0xDB, 1, 32, false},
+                          {31, 1, 1, false},   {0, 1, 1, false},    {0xDB, 2, 30, true}};
     for (const Case& c : cases) {
         fill(Marker);
         drawGlyph(c.code, 100, 300, 0, 799, 0, 599, c.style, c.colour);
@@ -276,7 +283,7 @@ TEST_F(PageText, ClipBoundsPastTheScreenStopAtItsEdge) {
     fill(Marker);
     drawGlyph(0xDB, 795, 594, 0, 900, 0, 700, 1, 1);
     EXPECT_EQ(px(799, 599), Ink);
-    EXPECT_EQ(px(0, 0), Marker);  // nothing wrapped around
+    EXPECT_EQ(px(0, 0), Marker); // nothing wrapped around
     drawGlyph(0xDB, -4, -4, -10, 799, -10, 599, 1, 1);
     EXPECT_EQ(px(0, 0), Ink);
     EXPECT_EQ(px(799, 599), Ink);
@@ -285,7 +292,8 @@ TEST_F(PageText, ClipBoundsPastTheScreenStopAtItsEdge) {
 TEST_F(PageText, DrawTextAdvancesNineAndLeavesGapsForControlCodes) {
     fill(Marker);
     drawText("", 100, 300, 0, 799, 0, 599, 1, 1);
-    for (uint32_t p : screenBuffer.pixels) ASSERT_EQ(p, Marker);
+    for (uint32_t p : screenBuffer.pixels)
+        ASSERT_EQ(p, Marker);
     drawText(std::string_view("\xDB\x01\xDB", 3), 100, 300, 0, 799, 0, 599, 1, 1);
     EXPECT_EQ(px(100, 305), Ink);
     EXPECT_EQ(px(108, 305), Ink);

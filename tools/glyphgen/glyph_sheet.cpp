@@ -29,10 +29,12 @@ const Arms BoxArms[0xDA - 0xB3 + 1] = {
 
 void setPixel(CellBitmap& b, int x, int y) { b[y] |= uint16_t(0x100 >> x); }
 void hLine(CellBitmap& b, int y, int x0, int x1) {
-    for (int x = x0; x <= x1; ++x) setPixel(b, x, y);
+    for (int x = x0; x <= x1; ++x)
+        setPixel(b, x, y);
 }
 void vLine(CellBitmap& b, int x, int y0, int y1) {
-    for (int y = y0; y <= y1; ++y) setPixel(b, x, y);
+    for (int y = y0; y <= y1; ++y)
+        setPixel(b, x, y);
 }
 
 // One line of a double pair (or the single line) along one axis. `before`/`after` say whether the arm
@@ -68,13 +70,13 @@ CellBitmap boxGlyph(const Arms& a) {
             bool through = up && down;
             stopL = through ? CentreX - 1 : CentreX + 1;
             stopR = through ? CentreX + 1 : CentreX - 1;
-            if (through && left && right) stopL = stopR;  // crosses both lines
+            if (through && left && right) stopL = stopR; // crosses both lines
         }
         axisLine(b, true, CentreY, left, right, stopL, stopR, LastX);
     } else if (h == 2) {
         for (int side = -1; side <= 1; side += 2) {
             int y = CentreY + side;
-            bool towardArm = side < 0 ? up : down;  // this line faces a vertical arm
+            bool towardArm = side < 0 ? up : down; // this line faces a vertical arm
             int stopL = CentreX, stopR = CentreX;
             if (v == 2) {
                 stopL = towardArm ? CentreX - 1 : CentreX + 1;
@@ -121,19 +123,21 @@ const uint8_t BoldRowShade[CellHeight] = {6, 6, 6, 10, 10, 3, 3, 5, 5, 9, 1, 1};
 
 std::array<uint8_t, CellHeight> embolden(const Bitmap& thin) {
     std::array<uint8_t, CellHeight> b{};
-    for (int r = 0; r < CellHeight; ++r) b[r] = uint8_t(thin[r] | thin[r] >> 1);
+    for (int r = 0; r < CellHeight; ++r)
+        b[r] = uint8_t(thin[r] | thin[r] >> 1);
     return b;
 }
 
 } // namespace
 
 std::array<uint8_t, 768> sheetPalette() {
-    static const uint8_t Used[12][3] = {{0, 0, 0},       {132, 130, 132}, {252, 2, 252},  {196, 194, 196},
-                                        {68, 66, 68},    {188, 190, 188}, {252, 254, 252}, {100, 98, 68},
-                                        {28, 30, 28},    {132, 134, 132}, {212, 210, 212}, {84, 82, 84}};
+    static const uint8_t Used[12][3] = {{0, 0, 0},    {132, 130, 132}, {252, 2, 252},   {196, 194, 196},
+                                        {68, 66, 68}, {188, 190, 188}, {252, 254, 252}, {100, 98, 68},
+                                        {28, 30, 28}, {132, 134, 132}, {212, 210, 212}, {84, 82, 84}};
     std::array<uint8_t, 768> p{};
     for (int i = 0; i < 12; ++i)
-        for (int k = 0; k < 3; ++k) p[i * 3 + k] = Used[i][k];
+        for (int k = 0; k < 3; ++k)
+            p[i * 3 + k] = Used[i][k];
     return p;
 }
 
@@ -148,15 +152,19 @@ CellBitmap ruleGlyph(int code) {
     } else if (code >= 0xB3 && code <= 0xDA) {
         b = boxGlyph(BoxArms[code - 0xB3]);
     } else if (code == 0xDB) {
-        for (int y = 0; y <= LastY; ++y) hLine(b, y, 0, LastX);
+        for (int y = 0; y <= LastY; ++y)
+            hLine(b, y, 0, LastX);
     } else if (code == 0xDC || code == 0xDF) {
         int y0 = code == 0xDC ? CellHeight / 2 : 0;
-        for (int y = y0; y < y0 + CellHeight / 2; ++y) hLine(b, y, 0, LastX);
+        for (int y = y0; y < y0 + CellHeight / 2; ++y)
+            hLine(b, y, 0, LastX);
     } else if (code == 0xDD || code == 0xDE) {
         // 4 + 5 columns: a left and a right half side by side fill the cell exactly.
-        for (int y = 0; y <= LastY; ++y) hLine(b, y, code == 0xDD ? 0 : 4, code == 0xDD ? 3 : LastX);
+        for (int y = 0; y <= LastY; ++y)
+            hLine(b, y, code == 0xDD ? 0 : 4, code == 0xDD ? 3 : LastX);
     } else if (code == 0xFE) {
-        for (int y = 3; y <= 8; ++y) hLine(b, y, 2, 6);
+        for (int y = 3; y <= 8; ++y)
+            hLine(b, y, 2, 6);
     }
     return b;
 }

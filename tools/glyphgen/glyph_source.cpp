@@ -49,7 +49,8 @@ bool parseRow(const std::string& field, uint8_t& row) {
 
 std::string rowText(uint8_t row) {
     std::string s;
-    for (int x = 0; x < SourceWidth; ++x) s += (row & (0x80 >> x)) ? '#' : '.';
+    for (int x = 0; x < SourceWidth; ++x)
+        s += (row & (0x80 >> x)) ? '#' : '.';
     return s;
 }
 
@@ -123,7 +124,8 @@ std::string formatGlyphSource(const GlyphSource& source) {
 
 bool parseScreenFont(const std::vector<uint8_t>& b, ScreenFont& out, std::string& error) {
     auto u32 = [&](size_t at) {
-        return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+        return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+               uint32_t(b[at + 3]) << 24;
     };
     if (b.size() >= 4 && b[0] == 0x36 && b[1] == 0x04) {
         // Version 1: 8 pixels wide, 256 or 512 glyphs, optional table of 16-bit code points.
@@ -170,7 +172,8 @@ bool parseScreenFont(const std::vector<uint8_t>& b, ScreenFont& out, std::string
     }
     out.glyphs.clear();
     for (uint32_t g = 0; g < count; ++g)
-        out.glyphs.emplace_back(b.begin() + headerSize + g * charSize, b.begin() + headerSize + (g + 1) * charSize);
+        out.glyphs.emplace_back(b.begin() + headerSize + g * charSize,
+                                b.begin() + headerSize + (g + 1) * charSize);
     out.unicode.clear();
     if (!(flags & 1)) return true;
     size_t p = glyphEnd;
@@ -186,7 +189,8 @@ bool parseScreenFont(const std::vector<uint8_t>& b, ScreenFont& out, std::string
             int extra = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
             cp &= extra == 3 ? 0x07 : extra == 2 ? 0x0F : extra == 1 ? 0x1F : 0x7F;
             ++p;
-            for (int k = 0; k < extra && p < b.size(); ++k, ++p) cp = cp << 6 | (b[p] & 0x3F);
+            for (int k = 0; k < extra && p < b.size(); ++k, ++p)
+                cp = cp << 6 | (b[p] & 0x3F);
             if (!inSequence) out.unicode.emplace_back(cp, int(g));
         }
         ++p;
@@ -197,7 +201,8 @@ bool parseScreenFont(const std::vector<uint8_t>& b, ScreenFont& out, std::string
 Bitmap fitFourteenRows(const std::array<uint8_t, 14>& rows) {
     std::vector<uint8_t> v(rows.begin(), rows.end());
     int top = 0;
-    while (top < 14 && v[top] == 0) ++top;
+    while (top < 14 && v[top] == 0)
+        ++top;
     // Rows 2..13 hold everything of most glyphs; each inked row above row 2 costs one squeezed row
     // between the top of the ink and the baseline (row 11), so the baseline stays where it is.
     int need = top >= 2 ? 0 : 2 - top;
@@ -205,8 +210,8 @@ Bitmap fitFourteenRows(const std::array<uint8_t, 14>& rows) {
     for (int pass = 0; pass < 2 && need > 0; ++pass) {
         int r = baseline;
         while (need > 0 && r > top) {
-            bool squeeze = pass == 0 ? (v[r] == 0 && v[r - 1] != 0 && v[r + 1] != 0)
-                                     : (v[r] != 0 && v[r] == v[r - 1]);
+            bool squeeze =
+                pass == 0 ? (v[r] == 0 && v[r - 1] != 0 && v[r + 1] != 0) : (v[r] != 0 && v[r] == v[r - 1]);
             if (!squeeze) {
                 --r;
                 continue;
@@ -225,12 +230,14 @@ Bitmap fitFourteenRows(const std::array<uint8_t, 14>& rows) {
         --need;
     }
     Bitmap out{};
-    for (int r = 0; r < CellHeight; ++r) out[r] = v[r + start];
+    for (int r = 0; r < CellHeight; ++r)
+        out[r] = v[r + start];
     return out;
 }
 
 void importCut(const ScreenFont& font, std::array<std::optional<Bitmap>, 256>& cut) {
-    for (auto& slot : cut) slot.reset();
+    for (auto& slot : cut)
+        slot.reset();
     if (font.width != 8 || font.height != 14) return;
     for (int code = 33; code <= 254; ++code) {
         uint32_t cp = cp437ToUnicode(code);

@@ -32,8 +32,8 @@ std::string formatGlyphSource(const GlyphSource& source);
 struct ScreenFont {
     int width = 0;
     int height = 0;
-    std::vector<std::vector<uint8_t>> glyphs;  // rows of (width + 7) / 8 bytes
-    std::vector<std::pair<uint32_t, int>> unicode;  // code point -> glyph index
+    std::vector<std::vector<uint8_t>> glyphs;      // rows of (width + 7) / 8 bytes
+    std::vector<std::pair<uint32_t, int>> unicode; // code point -> glyph index
 };
 bool parseScreenFont(const std::vector<uint8_t>& bytes, ScreenFont& out, std::string& error);
 

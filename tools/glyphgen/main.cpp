@@ -40,7 +40,8 @@ std::vector<uint8_t> preview(const std::vector<uint8_t>& sheet, const std::array
             for (int r = 0; r < CellHeight; ++r)
                 for (int c = 0; c < CellWidth; ++c) {
                     uint8_t i = sheet[(r + style * ThinTopRow) * SheetWidth + glyphColumn(code) + c];
-                    uint32_t colour = uint32_t(pal[i * 3]) << 16 | uint32_t(pal[i * 3 + 1]) << 8 | pal[i * 3 + 2];
+                    uint32_t colour =
+                        uint32_t(pal[i * 3]) << 16 | uint32_t(pal[i * 3 + 1]) << 8 | pal[i * 3 + 2];
                     for (int sy = 0; sy < scale; ++sy)
                         for (int sx = 0; sx < scale; ++sx) {
                             int x = gx + c * scale + sx;

@@ -15,18 +15,21 @@ uint32_t crc32(const uint8_t* data, size_t n, uint32_t crc = 0) {
     if (!ready) {
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
             table[i] = c;
         }
         ready = true;
     }
     crc = ~crc;
-    for (size_t i = 0; i < n; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    for (size_t i = 0; i < n; ++i)
+        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
 
 void put32(std::vector<uint8_t>& v, uint32_t x) {
-    for (int s = 24; s >= 0; s -= 8) v.push_back(uint8_t(x >> s));
+    for (int s = 24; s >= 0; s -= 8)
+        v.push_back(uint8_t(x >> s));
 }
 
 void chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
@@ -49,7 +52,8 @@ struct BitWriter {
         }
     }
     void code(uint32_t value, int n) {
-        for (int i = n - 1; i >= 0; --i) bits(value >> i, 1);
+        for (int i = n - 1; i >= 0; --i)
+            bits(value >> i, 1);
     }
     void flush() {
         out.push_back(uint8_t(buffer));
@@ -75,22 +79,25 @@ void match(BitWriter& w, int length, int distance) {
                                        31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
     static const int LengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                         2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-    static const int DistBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-                                     193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+    static const int DistBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                     33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                     1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
     int li = 28;
-    while (LengthBase[li] > length) --li;
+    while (LengthBase[li] > length)
+        --li;
     literal(w, 257 + li);
     w.bits(uint32_t(length - LengthBase[li]), LengthExtra[li]);
     int di = 29;
-    while (DistBase[di] > distance) --di;
+    while (DistBase[di] > distance)
+        --di;
     w.code(uint32_t(di), 5);
     w.bits(uint32_t(distance - DistBase[di]), di < 4 ? 0 : di / 2 - 1);
 }
 
 void deflateFixed(const std::vector<uint8_t>& raw, size_t stride, std::vector<uint8_t>& out) {
     BitWriter w{out};
-    w.bits(1, 1);  // final block
-    w.bits(1, 2);  // fixed codes
+    w.bits(1, 1); // final block
+    w.bits(1, 2); // fixed codes
     const size_t distances[3] = {3, 1, stride};
     size_t at = 0;
     while (at < raw.size()) {
@@ -99,7 +106,8 @@ void deflateFixed(const std::vector<uint8_t>& raw, size_t stride, std::vector<ui
         for (size_t d : distances) {
             if (d > at || d > 32768) continue;
             int n = 0;
-            while (n < 258 && at + n < raw.size() && raw[at + n] == raw[at + n - d]) ++n;
+            while (n < 258 && at + n < raw.size() && raw[at + n] == raw[at + n - d])
+                ++n;
             if (n > bestLength) {
                 bestLength = n;
                 bestDistance = d;
