@@ -15,10 +15,15 @@ TEST(ViewerMusic, TuneOneSoundsInStereoAndStopsAtShutdown) {
     headless::keyTap(150, platform::Key::Escape);
     bool barsDrawn = false;
     headless::setFrameHook([&](int, const uint32_t* pixels) {
-        // The bar area under the status scroller differs from the cleared screen once notes play.
-        for (int y = 133; y <= 147 && !barsDrawn; ++y)
-            for (int x = 158; x <= 636; ++x)
-                if (pixels[y * 800 + x] != 0) barsDrawn = true;
+        // A whole bar row in the Grunge colour of its screen row shows a bar the notes lifted.
+        for (int y = 135; y <= 146 && !barsDrawn; ++y)
+            for (int bar = 0; bar < BarCount && !barsDrawn; ++bar) {
+                const int x = BarLeft + BarPitch * bar;
+                bool whole = true;
+                for (int i = 1; i <= 11; ++i)
+                    whole = whole && pixels[y * 800 + x + i] == analyzerState.barColours[0][y];
+                barsDrawn = whole;
+            }
     });
     ASSERT_EQ(0, runQuillmere());
     EXPECT_EQ(1, musicState.currentTune);
