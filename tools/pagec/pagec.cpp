@@ -1,6 +1,8 @@
 // The page compiler: parses page sources and the texts file, checks them, and writes the content source.
 #include "pagec.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -90,6 +92,13 @@ bool decodeLines(const SourceFile& source, std::vector<Line>& lines, std::vector
     return ok;
 }
 
+// Puts the faults one file added in reading order; faults without a position go last.
+void sortFaults(std::vector<Fault>& faults, size_t from) {
+    auto key = [](const Fault& f) { return std::pair(f.line <= 0 ? INT_MAX : f.line, f.column); };
+    std::stable_sort(faults.begin() + static_cast<std::ptrdiff_t>(from), faults.end(),
+                     [&](const Fault& a, const Fault& b) { return key(a) < key(b); });
+}
+
 bool isColourCode(char32_t c) { return (c >= U'1' && c <= U'9') || (c >= U'A' && c <= U'V'); }
 bool isStyleCode(char32_t c) { return c >= U'0' && c <= U'2'; }
 bool isRuleFlag(char32_t c) { return c >= U'0' && c <= U'8'; }
@@ -135,6 +144,14 @@ std::string narrow(const std::u32string& s) {
         }
     }
     return out;
+}
+
+// "character 'é' (U+00E9)", or "control character (U+0009)" for what has no visible form.
+std::string described(char32_t c) {
+    char code[16];
+    std::snprintf(code, sizeof code, " (U+%04X)", static_cast<unsigned>(c));
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return std::string("control character") + code;
+    return "character '" + narrow(std::u32string(1, c)) + "'" + code;
 }
 
 // A decimal number of at most six digits, or -1.
@@ -283,11 +300,7 @@ std::string encodeCp437(const SourceFile& source, const Line& line, size_t from,
         }
         const int byte = cp437From(c);
         if (byte < 0) {
-            std::string shown =
-                c < 0x20 || c == 0x7F ? "control character" : "character '" + narrow({c}) + "'";
-            char code[16];
-            std::snprintf(code, sizeof code, " (U+%04X)", static_cast<unsigned>(c));
-            addFault(faults, source.name, line.number, column, shown + code + " has no code page 437 form");
+            addFault(faults, source.name, line.number, column, described(c) + " has no code page 437 form");
             continue;
         }
         out.push_back(static_cast<char>(byte));
@@ -318,6 +331,7 @@ bool parsePage(const SourceFile& source, PageOut& page, std::vector<Fault>& faul
     bool reportedAfterEnd = false;
     bool reportedTooLong = false;
     bool reportedNoPage = false;
+    bool pageLineSeen = false; // a "page" line, even a faulty one: no follow-up faults for its absence
     int lastLine = lines.empty() ? 1 : lines.back().number;
 
     for (const Line& line : lines) {
@@ -326,7 +340,7 @@ bool parsePage(const SourceFile& source, PageOut& page, std::vector<Fault>& faul
         const char32_t lead = line.cps[0];
 
         if (lead == U'|') {
-            if (out.number == 0 && !reportedNoPage) {
+            if (out.number == 0 && !reportedNoPage && !pageLineSeen) {
                 addFault(faults, source.name, line.number, 1, "page line before the 'page N' line");
                 reportedNoPage = true;
             }
@@ -384,10 +398,11 @@ bool parsePage(const SourceFile& source, PageOut& page, std::vector<Fault>& faul
         const std::vector<Token> words = tokens(line, 0);
         const std::string first = narrow(words[0].text);
         if (first == "page" && words[0].column == 1) {
-            if (out.number != 0) {
+            if (pageLineSeen) {
                 addFault(faults, source.name, line.number, 1, "second 'page' line in one file");
                 continue;
             }
+            pageLineSeen = true;
             if (words.size() != 2) {
                 addFault(faults, source.name, line.number, 1, "expected 'page N' with N from 1 to 20");
                 continue;
@@ -409,10 +424,12 @@ bool parsePage(const SourceFile& source, PageOut& page, std::vector<Fault>& faul
                  "unknown line: page lines start with '|'; settings with '@', 'c', 's' or 'default'");
     }
 
-    if (out.number == 0 && !reportedNoPage) addFault(faults, source.name, lastLine, 1, "no 'page N' line");
-    if (!ended)
+    if (out.number == 0 && !reportedNoPage && !pageLineSeen)
+        addFault(faults, source.name, lastLine, 1, "no 'page N' line");
+    if (!ended && !reportedTooLong)
         addFault(faults, source.name, lastLine, 1, "no end marker: finish the page with a line |<END>");
 
+    sortFaults(faults, faultsBefore);
     if (faults.size() != faultsBefore) return false;
     page = std::move(out);
     return true;
@@ -547,7 +564,7 @@ bool parseTexts(const SourceFile& source, WordsOut& words, std::vector<Fault>& f
                 const int byte = c == U'\t' ? -1 : cp437From(c);
                 if (byte < 0) {
                     addFault(faults, source.name, line.number, column,
-                             "character " + quoted(c) + " has no code page 437 form");
+                             described(c) + " has no code page 437 form");
                     good = false;
                     continue;
                 }
@@ -563,8 +580,7 @@ bool parseTexts(const SourceFile& source, WordsOut& words, std::vector<Fault>& f
             const char32_t upper = (c >= U'a' && c <= U'z') ? c - 32 : c;
             if (upper < 0x20 || upper > 0x5A) {
                 addFault(faults, source.name, line.number, column,
-                         "character " + quoted(c) +
-                             " is not in the intro font (space to Z, letters upper-cased)");
+                         described(c) + " is not in the intro font (space to Z, letters upper-cased)");
                 good = false;
                 continue;
             }
@@ -580,6 +596,7 @@ bool parseTexts(const SourceFile& source, WordsOut& words, std::vector<Fault>& f
         if (!seen.count(k.key))
             addFault(faults, source.name, 0, 0, std::string("missing key '") + k.key + "'");
 
+    sortFaults(faults, faultsBefore);
     if (faults.size() != faultsBefore) return false;
     words = std::move(out);
     return true;
