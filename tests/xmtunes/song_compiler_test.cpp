@@ -1,0 +1,171 @@
+// The song compiler: notation (lengths, sticky instruments, aliases, effects), chords, pattern layout
+// and the errors it reports.
+#include "song.h"
+#include "to_xm.h"
+#include "tune_check.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+using songc::Cell;
+
+// Two channels, 8-row patterns and two cheap instruments (one at volume 40).
+const std::string Head = "title \"t\"\nchannels 2\nrows 8\n"
+                         "inst 1 \"sq\" lead wave=square\n"
+                         "inst 2 \"soft\" lead wave=sine vol=40\n";
+
+songc::Song compile(const std::string& body) { return songc::compileSong(Head + body); }
+
+const Cell& cell(const songc::Song& s, int pattern, int row, int channel) {
+    return s.patterns.at(size_t(pattern)).cells.at(size_t(row * s.channels + channel));
+}
+
+TEST(SongCompiler, LengthsAndInstrumentsAreStickyAndEffectsLandWhereAsked) {
+    songc::Song s = compile("phrase p: c4@1:2 d4 ^:1 e4@2%20!A04& .:2\n"
+                            "pattern A:\n  1: p\norder A\n");
+    struct Expect {
+        int row, note, instrument, volume, effect, param;
+    } rows[] = {
+        {0, 49, 1, 0, 0, 0},      {1, 0, 0, 0, 0, 0},  {2, 51, 1, 0, 0, 0},
+        {3, 0, 0, 0, 0, 0},       {4, 97, 0, 0, 0, 0}, {5, 53, 2, 0x10 + 20, 10, 4},
+        {6, 0, 0, 0, 0, 0},       {7, 0, 0, 0, 0, 0},
+    };
+    for (const Expect& e : rows) {
+        const Cell& c = cell(s, 0, e.row, 0);
+        EXPECT_EQ(c.note, e.note) << "row " << e.row;
+        EXPECT_EQ(c.instrument, e.instrument) << "row " << e.row;
+        EXPECT_EQ(c.volume, e.volume) << "row " << e.row;
+        EXPECT_EQ(c.effect, e.effect) << "row " << e.row;
+        EXPECT_EQ(c.param, e.param) << "row " << e.row;
+    }
+    // '&' with a one-row token touches only that row; with a longer one every row of it.
+    songc::Song t = compile("phrase p: c4@1:4!447& .:4!A01\npattern A:\n  1: p\norder A\n");
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(cell(t, 0, r, 0).param, 0x47) << r;
+    EXPECT_EQ(cell(t, 0, 4, 0).effect, 10);
+    EXPECT_EQ(cell(t, 0, 5, 0).effect, 0);
+}
+
+TEST(SongCompiler, NotesSharpsFlatsCommentsAndContinuationLines) {
+    songc::Song s = compile("alias hit = c#4@2%30\n"
+                            "phrase p: f#5@1 bb3 # a comment with c4 in it\n"
+                            "   hit hit%50 a#6 c0 b7 .\n"
+                            "pattern A:\n  1: p\norder A\n");
+    const int notes[] = {67, 47, 50, 50, 83, 1, 96, 0};
+    for (int r = 0; r < 8; ++r) EXPECT_EQ(cell(s, 0, r, 0).note, notes[r]) << r;
+    EXPECT_EQ(cell(s, 0, 2, 0).volume, 0x10 + 30);
+    EXPECT_EQ(cell(s, 0, 3, 0).volume, 0x10 + 50) << "the token's own modifiers win over the alias";
+    EXPECT_EQ(cell(s, 0, 4, 0).instrument, 2) << "the alias's instrument stays selected";
+}
+
+TEST(SongCompiler, ChordVoicesCenterOnTheGivenNote) {
+    songc::Song s = compile("chords c center=c5: C@1:4 Am7/G:4\n"
+                            "pattern A:\n  1-2: c.*\norder A\n"
+                            "pattern B:\n  1: c.root\n  2: c.arp\n"
+                            "pattern V:\n  1: c.3\n  2: c.5\n");
+    // C major around c5 (61): g4 c5 e5; Am7 around c5: g4 a4 c5 e5.
+    EXPECT_EQ(cell(s, 0, 0, 0).note, 56);
+    EXPECT_EQ(cell(s, 0, 0, 1).note, 61);
+    EXPECT_EQ(cell(s, 0, 4, 0).note, 56);
+    EXPECT_EQ(cell(s, 0, 4, 1).note, 58);
+    EXPECT_EQ(cell(s, 1, 0, 0).note, 61) << "root";
+    EXPECT_EQ(cell(s, 1, 4, 0).note, 56) << "slash bass replaces the root";
+    EXPECT_EQ(cell(s, 1, 0, 1).note, 61);
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(cell(s, 1, r, 1).param, 0x47) << "arpeggio on every row, row " << r;
+    EXPECT_EQ(cell(s, 1, 4, 1).param, 0x37) << "minor third and fifth";
+    EXPECT_EQ(cell(s, 2, 0, 0).note, 65) << "third voice of C";
+    EXPECT_EQ(cell(s, 2, 0, 1).note, 73) << "fifth voice of a triad repeats the second an octave up";
+    EXPECT_EQ(cell(s, 2, 4, 1).note, 68) << "fifth voice of Am7";
+}
+
+TEST(SongCompiler, PatternItemsRepeatTransposeDelayAndScale) {
+    songc::Song s = compile("phrase two: c4@1 .\nphrase soft: c4@2 d4@1%32\n"
+                            "pattern A:\n  1: two +12 x2, two\n  2: soft *50 >1\norder A\n");
+    // channel 1: c5 . c5 . c4 . (then the six rows repeat to fill the pattern)
+    const int notes[] = {61, 0, 61, 0, 49, 0, 61, 0};
+    for (int r = 0; r < 8; ++r) EXPECT_EQ(cell(s, 0, r, 0).note, notes[r]) << r;
+    // channel 2 is delayed by one row (wrapping) and at half volume: instrument 2 defaults to 40.
+    EXPECT_EQ(cell(s, 0, 0, 1).note, 51);
+    EXPECT_EQ(cell(s, 0, 0, 1).volume, 0x10 + 16);
+    EXPECT_EQ(cell(s, 0, 1, 1).note, 49);
+    EXPECT_EQ(cell(s, 0, 1, 1).volume, 0x10 + 20);
+}
+
+TEST(SongCompiler, OrderRestartSlotsAndAdsrEnvelope) {
+    songc::Song s = songc::compileSong("title \"t\"\nchannels 1\nbpm 125\nslots 31\nrestart 1\n"
+                                       "inst 3 \"pad\" lead wave=saw adsr=100,200,32,400\n"
+                                       "phrase p: c4@3\npattern A:\n  1: p\npattern B rows=16:\n  1: p\n"
+                                       "order A B\norder B\n");
+    EXPECT_EQ(s.instruments.size(), 31u);
+    EXPECT_TRUE(s.instruments[0].sample.empty());
+    EXPECT_EQ(s.orders, (std::vector<int>{0, 1, 1}));
+    EXPECT_EQ(s.restart, 1);
+    EXPECT_EQ(s.patterns[1].rows, 16);
+    // 125 BPM: 50 ticks a second, so 100 ms = 5 ticks.
+    const auto& env = s.instruments[2].volumeEnvelope;
+    ASSERT_EQ(env.size(), 4u);
+    EXPECT_EQ(env[0].value, 0);
+    EXPECT_EQ(env[1].tick, 5);
+    EXPECT_EQ(env[1].value, 64);
+    EXPECT_EQ(env[2].tick, 15);
+    EXPECT_EQ(env[2].value, 32);
+    EXPECT_EQ(env[3].tick, 35);
+    EXPECT_EQ(env[3].value, 0);
+    EXPECT_EQ(s.instruments[2].sustainPoint, 2);
+}
+
+TEST(SongCompiler, ReportsErrorsWithTheirLine) {
+    struct Bad {
+        std::string body, message;
+    } cases[] = {
+        {"phrase p: c4\npattern A:\n  1: p\norder A\n", "line 6: note before any @instrument"},
+        {"phrase p: h4@1\n", "line 6: not a note or alias: h4"},
+        {"phrase p: c4@1%65\n", "volume above 64"},
+        {"phrase p: c4@1!c00\n", "bad effect"},
+        {"phrase p: c4@1:0\n", "length must be at least 1"},
+        {"chords c: Cm13@1:4\n", "unknown chord Cm13"},
+        {"phrase p: c4@1:9\npattern A:\n  1: p\n", "line 7: channel 1 of pattern A is longer"},
+        {"pattern A:\n  1: nothing\n", "unknown phrase nothing"},
+        {"pattern A:\n  3: p\n", "channel must be"},
+        {"phrase p: c4@1\npattern A:\n  1: p +48\n", "transposed note out of range"},
+        {"order X\n", "unknown pattern X"},
+        {"phrase p: c4@1\npattern A:\n  1: p\n", "no order list"},
+        {"phrase p: c4@1\npattern A:\n  1: p\norder A\nrestart 1\n", "restart is past the order list"},
+        {"inst 4 \"x\" organ\n", "line 6: unknown instrument model organ"},
+        {"inst 4 \"x\" lead cutoff=high\n", "cutoff is not a number"},
+        {"tempo 3\n", "unknown statement tempo"},
+    };
+    for (const Bad& b : cases) {
+        try {
+            compile(b.body);
+            ADD_FAILURE() << "accepted: " << b.body;
+        } catch (const std::runtime_error& e) {
+            EXPECT_THAT(e.what(), ::testing::HasSubstr(b.message)) << b.body;
+        }
+    }
+}
+
+TEST(SongCompiler, TitleMustFitTheModuleHeader) {
+    std::string body = "phrase p: c4@1\npattern A:\n  1: p\norder A\n";
+    EXPECT_NO_THROW(songc::compileToXm(Head + body));
+    std::string longTitle = "title \"A title far too long for it\"\n" + Head.substr(Head.find('\n') + 1);
+    EXPECT_THROW(songc::compileToXm(longTitle + body), std::runtime_error);
+}
+
+// The measuring side: libxmp numbers notes an octave above the file, and only file notes 46..83
+// count for the analyzer.
+TEST(TuneCheck, CountsAnalyzerRowsInTheFilesNumbering) {
+    std::string body = "phrase a: b6@1:8\nphrase b: a#6@1:2 g#3 c4 .\n"
+                       "pattern A:\n  1: a\n  2: b\norder A\n";
+    songc::TuneReport r = songc::checkTune(songc::compileToXm(Head + body));
+    ASSERT_TRUE(r.loaded);
+    EXPECT_EQ(r.channels, 2);
+    EXPECT_DOUBLE_EQ(r.analyzerRowShare, 0.25) << "a#6 (83) and c4 (49) count, b6 (84) and g#3 (45) do not";
+    EXPECT_TRUE(r.channelSounded[0]);
+    EXPECT_TRUE(r.channelSounded[1]);
+}
+
+} // namespace

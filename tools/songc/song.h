@@ -1,0 +1,82 @@
+// Song compiler: reads a song source (instruments, phrases, chords, patterns, order) into a Song.
+//
+// Source format, one statement per line; a line that starts with white space continues the one
+// before it; '#' starts a comment.
+//   title "Name"            channels N     speed N     bpm N     rows N (default pattern length)
+//   restart N               (order position the song loops to)
+//   inst N "name" model key=value ...   (see synth.h for models; common keys below)
+//   alias name = token
+//   phrase name: tokens...
+//   chords name [center=note]: chord tokens...   (A, Am, A7, Amaj7, Am7, Asus2, Asus4, Adim, Aadd9, A5)
+//   pattern name [rows=N]:  lines "C: item, item ..." or "C1-C2: chords.*" for channels C..
+//   order name name ...
+// Tokens: head + modifiers. Heads: a note (c4, f#5, bb3), '.' or '-' (empty), '^' (key-off), an
+// alias, or nothing (modifiers only). Modifiers: @N instrument (sticky), %N volume 0..64, !XYY effect
+// (X = 0-9 A-Z as in the tracker, YY hex), & (effect on every row of the token), :N rows (sticky).
+// A pattern item is a phrase (chords: name.V for voice V, name.root, name.arp) with optional
+// +N/-N transpose, >N delay in rows (wrapping), *P volume percent, xN repeat.
+// Instrument keys: vol 0..64, pan 0..255, bits 8|16, shift (semitones the written note sounds
+// away from concert pitch, c4 = middle C), peak 0..1, adsr=a_ms,d_ms,sustain,r_ms,
+// vib=type,sweep,depth,rate, and the model's own keys.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace songc {
+
+struct Cell {
+    uint8_t note = 0; // 0 none, 1..96 (1 = C-0), 97 key-off
+    uint8_t instrument = 0;
+    uint8_t volume = 0; // volume column byte (0x10 + v sets volume v)
+    uint8_t effect = 0;
+    uint8_t param = 0;
+};
+
+struct EnvelopePoint {
+    uint16_t tick;
+    uint16_t value; // 0..64
+};
+
+struct Instrument {
+    std::string name;
+    std::vector<int16_t> sample; // 8-bit data held as -128..127 when bits == 8
+    int bits = 16;
+    bool loop = false;
+    uint32_t loopStart = 0, loopLength = 0;
+    uint8_t volume = 64;
+    uint8_t panning = 128;
+    int8_t relativeNote = 0;
+    int8_t finetune = 0;
+    std::vector<EnvelopePoint> volumeEnvelope; // empty: none
+    int sustainPoint = -1;
+    uint16_t fadeout = 0;
+    uint8_t vibratoType = 0, vibratoSweep = 0, vibratoDepth = 0, vibratoRate = 0;
+};
+
+struct Pattern {
+    std::string name;
+    int rows = 64;
+    std::vector<Cell> cells; // rows x channels, row-major
+};
+
+struct Song {
+    std::string title;
+    int channels = 4;
+    int speed = 6;
+    int bpm = 125;
+    int restart = 0;
+    std::vector<int> orders; // pattern indices
+    std::vector<Pattern> patterns;
+    std::vector<Instrument> instruments; // slot n at index n - 1; unused slots are empty
+};
+
+// Throws std::runtime_error("line N: ...") on any error in the source.
+Song compileSong(const std::string& source);
+
+// Relative note and finetune that make a sample holding toneHz at rate sound written note + shift at
+// concert pitch (c4 = 261.63 Hz).
+void tuneSample(double rate, double toneHz, double shift, int8_t* relativeNote, int8_t* finetune);
+
+} // namespace songc

@@ -1,0 +1,31 @@
+// songstat: renders XM modules and prints what the tune checks measure. Usage: songstat file.xm ...
+#include "tune_check.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+int main(int argc, char** argv) {
+    int status = 0;
+    for (int i = 1; i < argc; ++i) {
+        std::ifstream in(argv[i], std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        songc::TuneReport r = songc::checkTune(bytes);
+        if (!r.loaded) {
+            std::printf("%s: %s\n", argv[i], r.error.c_str());
+            status = 1;
+            continue;
+        }
+        std::printf("%s: %zu bytes, %d ch, %d orders, %d patterns, %d instruments, speed %d bpm %d\n", argv[i],
+                    bytes.size(), r.channels, r.orders, r.patterns, r.instruments, r.speed, r.bpm);
+        std::printf("  %.1f s, rms %.1f dBFS, peak %d, clipped %ld, longest silence %.2f s, rows 46..83 %.0f%%\n",
+                    r.seconds, r.rmsDb, r.peak, r.clipped, r.longestSilence, r.analyzerRowShare * 100);
+        std::printf("  channels silent:");
+        for (size_t c = 0; c < r.channelSounded.size(); ++c)
+            if (!r.channelSounded[c]) std::printf(" %zu", c + 1);
+        std::printf("\n  per order dB:");
+        for (double d : r.orderRmsDb) std::printf(" %.0f", d);
+        std::printf("\n");
+    }
+    return status;
+}

@@ -1,0 +1,14 @@
+// Turns a compiled Song into the XM writer's Module.
+#pragma once
+
+#include "song.h"
+#include "xm_writer.h"
+
+namespace songc {
+
+xm::Module toModule(const Song& song);
+
+// Source text to XM file bytes; throws std::runtime_error or std::invalid_argument on errors.
+std::vector<uint8_t> compileToXm(const std::string& source);
+
+} // namespace songc
