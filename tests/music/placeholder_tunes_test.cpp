@@ -9,6 +9,9 @@
 
 TEST(PlaceholderTunes, RegenerateByteForByte) {
     for (int n = 1; n <= 4; ++n) {
+        // A tune with a song source is the song compiler's output, checked by its own tests.
+        if (std::ifstream(std::string(QUILL_SOURCE_DIR) + "/assets/music/tune" + std::to_string(n) + ".song"))
+            continue;
         std::ifstream file(std::string(QUILL_SOURCE_DIR) + "/assets/music/xm/tune" + std::to_string(n) +
                                ".xm",
                            std::ios::binary);
