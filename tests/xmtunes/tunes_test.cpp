@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <iterator>
 
 namespace {
@@ -21,6 +22,8 @@ const TuneForm Tunes[] = {
     {"tune3.xm", 4, 6, 125, 31, 90},
     {"tune4.xm", 4, 6, 125, 31, 90},
 };
+
+void PrintTo(const TuneForm& form, std::ostream* os) { *os << form.file; }
 
 std::vector<uint8_t> readTune(const char* name) {
     std::ifstream in(std::string(QUILL_SOURCE_DIR) + "/assets/music/xm/" + name, std::ios::binary);
