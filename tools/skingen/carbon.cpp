@@ -11,20 +11,23 @@ namespace {
 
 constexpr float Pi = 3.14159265f;
 
-// 2/2 twill of 6-pixel tows; horizontal tows catch more of the top-left light than vertical ones.
+// 2/2 twill of 5-pixel tows: each visible stretch of a tow is two cells long, rounded across and
+// dipping at its ends; horizontal and vertical tows catch the light from opposite sides of the screen.
 Rgb weave(int x, int y) {
-    const int s = 6;
+    const int s = 5;
     const int tx = x / s, ty = y / s;
     const float u = (float(x % s) + 0.5f) / float(s), v = (float(y % s) + 0.5f) / float(s);
-    const bool horizontal = ((tx + ty) & 3) < 2;
+    const int phase = (tx + ty) & 3;
+    const bool horizontal = phase < 2;
     const float across = horizontal ? v : u;
-    const float along = horizontal ? float(x) : float(y);
-    const float round = std::pow(std::sin(Pi * across), 0.7f);
-    const float fibre = valueNoise(along / 7, float(horizontal ? y : x) * 1.7f, horizontal ? 201u : 202u);
-    const float gloss = 0.5f + 0.5f * std::sin((float(x) * 0.6f + float(y)) / 260.0f + 1.1f);
-    float sheen = round * (0.7f + 0.3f * fibre) * (horizontal ? 1.0f : 0.55f) * (0.55f + 0.6f * gloss);
-    const Rgb base{10, 12, 15};
-    return base + Rgb{46, 52, 62} * sheen;
+    const float along = horizontal ? (float(phase) + u) / 2 : (float(phase - 2) + v) / 2;
+    const float round = std::pow(std::sin(Pi * across), 0.6f) * std::pow(std::sin(Pi * along), 0.35f);
+    const float fibre = valueNoise(float(horizontal ? x : y) / 9, float(horizontal ? y : x) * 1.9f, horizontal ? 201u : 202u);
+    const float diag = (float(x) / 800 + float(y) / 600) * 0.5f;  // 0 top left .. 1 bottom right
+    const float light = horizontal ? 1.0f - 0.6f * diag : 0.45f + 0.5f * diag;
+    const float gloss = 0.75f + 0.25f * std::sin((float(x) * 0.5f + float(y)) / 210.0f + 0.7f);
+    const float sheen = round * (0.75f + 0.25f * fibre) * light * gloss;
+    return Rgb{9, 10, 13} + Rgb{58, 64, 76} * sheen;
 }
 
 Rgb brushed(int x, int y, Rgb tint) {
@@ -84,11 +87,35 @@ void key(Canvas& c, const Fonts& fonts, const ButtonPlace& b) {
     paintMask(c, label, Rgb{200, 240, 255}, 1.0f);
 }
 
+// A hexagon socket bolt lit from the top left.
+void bolt(Canvas& c, float cx, float cy) {
+    screw(c, cx, cy, 3.6f, Rgb{150, 160, 175}, false, 0);
+    for (int y = int(cy) - 2; y <= int(cy) + 2; ++y)
+        for (int x = int(cx) - 2; x <= int(cx) + 2; ++x) {
+            const float dx = float(x) + 0.5f - cx, dy = float(y) + 0.5f - cy;
+            const float hex = std::max(std::abs(dx) * 0.866f + std::abs(dy) * 0.5f, std::abs(dy));
+            if (hex < 1.7f) c.at(x, y) = mix(c.at(x, y), Rgb{14, 18, 24}, 0.85f);
+        }
+}
+
+// Carbon surface inside a raised brushed-metal trim of width tw.
+void trimmed(Canvas& c, Rect r, int tw) {
+    plate(c, r, gunmetal, 2, 0.4f, 0.55f, 0.75f);
+    const Rect inner = r.grown(-tw);
+    fill(c, inner, [](int x, int y) { return weave(x, y) * 1.1f; });
+    bevel(c, inner, 2, 0.25f, 0.6f, false);
+}
+
 } // namespace
 
 Canvas paintCarbon(const Fonts& fonts) {
     Canvas c;
     fill(c, {0, 0, 799, 599}, weave);
+    // A broad clear-coat reflection across the weave.
+    shade(c, {0, 0, 799, 599}, [](int x, int y) {
+        const float d = (float(x) - float(y) * 1.3f - 120) / 260;
+        return 1.0f + 0.35f * std::exp(-d * d);
+    });
 
     // Top bar of brushed aluminium with the title on a dark inlay.
     plate(c, {0, 0, 799, 33}, aluminium, 2, 0.4f, 0.5f, 0.7f);
@@ -108,24 +135,33 @@ Canvas paintCarbon(const Fonts& fonts) {
         paintMask(c, m, Rgb{230, 236, 244}, 0.6f, 1, 1);
         paintMask(c, m, Rgb{40, 46, 56}, 0.9f);
     }
+    for (int x : {12, 787}) bolt(c, float(x), 16.5f);
 
-    // Side consoles.
+    // Side consoles: carbon inlays in brushed trims, the main keys on a darker plinth.
     for (Rect r : {Rect{6, 42, 130, 158}, Rect{662, 42, 793, 158}}) {
-        plate(c, r, gunmetal, 2, 0.35f, 0.55f, 0.7f);
-        glowLine(c, {r.x0 + 6, r.y1 - 4, r.x1 - 6, r.y1 - 4}, Rgb{40, 150, 230});
+        trimmed(c, r, 4);
+        glowLine(c, {r.x0 + 8, r.y1 - 7, r.x1 - 8, r.y1 - 7}, Rgb{40, 150, 230});
     }
+    for (Rect r : {Rect{19, 45, 107, 122}, Rect{692, 45, 780, 122}}) {
+        fill(c, r, [](int x, int y) { return Rgb{5, 7, 10} + weave(x, y) * 0.3f; });
+        bevel(c, r, 2, 0.3f, 0.6f, false);
+    }
+    for (auto [x, y] : {std::pair{12.5f, 48.5f}, {124.5f, 48.5f}, {12.5f, 128.5f}, {668.5f, 48.5f}, {787.5f, 48.5f}, {787.5f, 128.5f}})
+        bolt(c, x, y);
 
     // The menu screen hanging under the top bar.
     plate(c, {136, 36, 657, 160}, gunmetal, 2, 0.35f, 0.55f, 0.7f);
     well(c, {142, 38, 653, 154}, glass, 2);
     innerShadow(c, {144, 40, 651, 152}, 6, 0.5f);
 
-    // Page frame, text well and scrollbar track.
-    plate(c, {6, 165, 797, 592}, gunmetal, 3, 0.35f, 0.55f, 0.7f);
+    // Page frame: a metal trim around the text well and the scrollbar track, carbon around it.
+    plate(c, {11, 168, 797, 584}, gunmetal, 2, 0.4f, 0.55f, 0.75f);
+    glowLine(c, {14, 171, 14, 581}, Rgb{40, 150, 230});
     well(c, {18, 173, 794, 579}, [](int, int) { return Rgb{0, 0, 0}; }, 2);
     fill(c, {771, 175, 775, 577}, [](int x, int y) { return gunmetal(x, y) * 0.5f; });
     fill(c, {776, 175, 792, 577}, [](int x, int y) { return Rgb{6, 9, 14} + weave(x, y) * 0.3f; });
-    glowLine(c, {10, 583, 789, 583}, Rgb{40, 150, 230});
+    glowLine(c, {40, 591, 759, 591}, Rgb{40, 150, 230});
+    for (int x : {20, 779}) bolt(c, float(x), 591.5f);
 
     for (const ButtonPlace& b : CarbonButtons) key(c, fonts, b);
     return c;

@@ -3,6 +3,7 @@
 #include "noise.h"
 #include "paint.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace skingen {
@@ -33,8 +34,9 @@ Rgb railMetal(int x, int y) {
     const float fx = float(x), fy = float(y);
     const float brushed = valueNoise(fx / 60, fy * 1.7f, 21) * 0.6f + valueNoise(fx / 9, fy * 2.3f, 22) * 0.4f;
     const float dirt = fbm(fx / 45, fy / 12, 4, 23);
-    Rgb c = mix(Rgb{112, 98, 80}, Rgb{86, 70, 52}, dirt);
-    c = mix(c, Rgb{128, 64, 26}, smoothstep(0.62f, 0.85f, fbm(fx / 26, fy / 9, 3, 24)) * 0.7f);
+    Rgb c = mix(Rgb{116, 98, 76}, Rgb{88, 68, 48}, dirt);
+    c = mix(c, Rgb{132, 64, 24}, smoothstep(0.56f, 0.82f, fbm(fx / 26, fy / 9, 3, 24)) * 0.8f);
+    c = mix(c, Rgb{60, 40, 26}, smoothstep(0.6f, 0.9f, fbm(fx / 60, fy / 60, 3, 26)) * 0.5f);
     return c * (0.86f + 0.24f * brushed) + Rgb{1, 1, 1} * (lattice(x, y, 25) * 8 - 4);
 }
 
@@ -74,10 +76,45 @@ void scratches(Canvas& c, Rect area, int count, uint32_t seed) {
     }
 }
 
+// Light falls from the top left across every plate.
+float sweep(Rect r, int x, int y) {
+    const float u = float(x - r.x0) / float(r.x1 - r.x0 + 1), v = float(y - r.y0) / float(r.y1 - r.y0 + 1);
+    return 1.1f - 0.1f * u - 0.12f * v;
+}
+
 void plate(Canvas& c, Rect r, const Shader& face, int bw, float light, float dark, float shadow) {
     dropShadow(c, r, 3, 3, 6, shadow);
-    fill(c, r, face);
+    fill(c, r, [&](int x, int y) { return face(x, y) * sweep(r, x, y); });
     bevel(c, r, bw, light, dark, true);
+    // Bare steel shows where the edges have been rubbed.
+    fill(c, r, [&](int x, int y) {
+        const int m = std::min({x - r.x0, y - r.y0, r.x1 - x, r.y1 - y});
+        const Rgb p = c.at(x, y);
+        if (m >= bw + 1) return p;
+        const float rub = smoothstep(0.55f, 0.8f, fbm(float(x) / 7, float(y) / 7, 3, 91));
+        return mix(p, Rgb{176, 164, 146} * sweep(r, x, y), rub * 0.55f);
+    });
+}
+
+// A rust run trickling down from (x, y).
+void rustRun(Canvas& c, float x, float y, float length, uint32_t seed) {
+    Rng rng(seed);
+    const float w = rng.range(2.0f, 4.5f);
+    for (int py = int(y); py < int(y + length) && py < Height; ++py) {
+        const float t = (float(py) - y) / length;
+        const float wob = (valueNoise(float(py) / 6, float(seed), seed) - 0.5f) * 2.0f;
+        for (int px = int(x - w - 2); px <= int(x + w + 2); ++px) {
+            if (!Canvas::inside(px, py)) continue;
+            const float d = std::abs(float(px) - x - wob) / (w * (1 - 0.6f * t));
+            const float a = clamp01(1 - d) * (1 - t) * 0.8f;
+            c.at(px, py) = mix(c.at(px, py), Rgb{120, 52, 18} * (0.8f + 0.4f * lattice(px, py, seed)), a);
+        }
+    }
+}
+
+void rustyScrew(Canvas& c, float x, float y, float radius, uint32_t seed) {
+    rustRun(c, x, y + radius * 0.5f, 14 + float(seed % 23), seed);
+    screw(c, x, y, radius, Rgb{146, 122, 94}, true, float(seed) * 0.61f);
 }
 
 void well(Canvas& c, Rect r, const Shader& inside, int bw) {
@@ -108,6 +145,27 @@ void button(Canvas& c, const Fonts& fonts, const ButtonPlace& b) {
     paintMask(c, label, Rgb{246, 222, 168}, 1.0f);
 }
 
+// A line cut into the metal: dark in the cut, lit on its lower edge.
+void engrave(Canvas& c, const Mask& m) {
+    paintMask(c, m, Rgb{236, 214, 176}, 0.35f, 1, 1);
+    paintMask(c, m, Rgb{16, 10, 6}, 0.85f);
+}
+
+void groove(Canvas& c, Rect r) {
+    for (int x = r.x0; x <= r.x1; ++x) {
+        c.at(x, r.y0) = c.at(x, r.y0) * 0.45f;
+        c.at(x, r.y1) = c.at(x, r.y1) * 0.45f;
+        c.at(x, r.y0 + 1) = mix(c.at(x, r.y0 + 1), Rgb{200, 180, 150}, 0.25f);
+        c.at(x, r.y1 + 1) = mix(c.at(x, r.y1 + 1), Rgb{200, 180, 150}, 0.25f);
+    }
+    for (int y = r.y0; y <= r.y1; ++y) {
+        c.at(r.x0, y) = c.at(r.x0, y) * 0.45f;
+        c.at(r.x1, y) = c.at(r.x1, y) * 0.45f;
+        c.at(r.x0 + 1, y) = mix(c.at(r.x0 + 1, y), Rgb{200, 180, 150}, 0.25f);
+        c.at(r.x1 + 1, y) = mix(c.at(r.x1 + 1, y), Rgb{200, 180, 150}, 0.25f);
+    }
+}
+
 } // namespace
 
 Canvas paintGrunge(const Fonts& fonts) {
@@ -128,18 +186,20 @@ Canvas paintGrunge(const Fonts& fonts) {
     Mask worn = name;
     for (int y = 0; y < worn.h; ++y)
         for (int x = 0; x < worn.w; ++x)
-            worn.at(x, y) *= 1.0f - smoothstep(0.58f, 0.7f, fbm(float(x + worn.ox) / 4, float(y + worn.oy) / 4, 3, 71));
-    paintMask(c, name, Rgb{22, 14, 8}, 0.55f, 1, 1);
+            worn.at(x, y) *= 1.0f - 0.85f * smoothstep(0.66f, 0.76f, fbm(float(x + worn.ox) / 3, float(y + worn.oy) / 3, 3, 71));
+    paintMask(c, name, Rgb{22, 14, 8}, 0.5f, 1, 1);
     paintMask(c, worn, Rgb{214, 150, 46}, 0.95f);
-    for (int x : {150, 230, 570, 650}) screw(c, float(x), 12.5f, 3.5f, Rgb{150, 128, 100}, true, float(x) * 0.37f);
+    for (int x : {150, 230, 570, 650}) rustyScrew(c, float(x), 12.5f, 3.5f, uint32_t(x));
 
-    // Side consoles that carry the buttons.
+    // Side consoles that carry the buttons, the main three in a cut frame.
     for (Rect r : {Rect{3, 31, 134, 160}, Rect{661, 31, 796, 160}}) {
         plate(c, r, consoleMetal, 3, 0.3f, 0.55f, 0.65f);
         scratches(c, r.grown(-4), 40, uint32_t(r.x0 + 7));
     }
-    for (auto [x, y] : {std::pair{11, 39}, {126, 39}, {11, 118}, {126, 118}, {669, 39}, {788, 39}, {669, 118}, {788, 118}})
-        if (!(x == 669 && y == 39) && !(x == 126 && y == 39)) screw(c, float(x), float(y), 3.0f, Rgb{140, 118, 92}, true, float(x + y));
+    groove(c, {28, 33, 129, 116});
+    groove(c, {665, 33, 766, 116});
+    for (auto [x, y] : {std::pair{13, 40}, {13, 118}, {126, 121}, {788, 40}, {788, 118}, {670, 121}})
+        rustyScrew(c, float(x), float(y), 3.0f, uint32_t(x * 7 + y));
 
     // The menu screen: a raised bezel around a dark recessed glass.
     plate(c, {136, 29, 659, 160}, railMetal, 2, 0.35f, 0.55f, 0.6f);
@@ -153,11 +213,12 @@ Canvas paintGrunge(const Fonts& fonts) {
     fill(c, {771, 175, 775, 577}, [](int x, int y) { return railMetal(x, y) * 0.45f; });
     bevel(c, {771, 175, 775, 577}, 1, 0.2f, 0.5f, true);
     fill(c, {776, 175, 792, 577}, [](int x, int y) {
-        const float groove = (x == 776 || x == 792) ? 0.7f : 1.0f;
-        return Rgb{24, 17, 11} * groove * (0.9f + 0.2f * fbm(float(x) / 3, float(y) / 30, 2, 81));
+        const float edge = (x == 776 || x == 792) ? 0.7f : 1.0f;
+        return Rgb{24, 17, 11} * edge * (0.9f + 0.2f * fbm(float(x) / 3, float(y) / 30, 2, 81));
     });
-    for (auto [x, y] : {std::pair{12, 171}, {12, 586}, {791, 586}, {400, 586}, {200, 586}, {600, 586}})
-        screw(c, float(x), float(y), 3.0f, Rgb{146, 122, 94}, true, float(x) * 0.11f);
+    for (int y : {230, 330, 430, 530}) rustyScrew(c, 12, float(y), 3.0f, uint32_t(y));
+    for (int x : {30, 250, 550, 770}) rustyScrew(c, float(x), 586, 3.0f, uint32_t(x + 5));
+    engrave(c, centredIn(fonts.condensedBold.render("THE CHART ENGINE  -  ISSUE 38", 9, 1.5f), {260, 581, 539, 591}));
 
     for (const ButtonPlace& b : GrungeButtons) button(c, fonts, b);
     return c;
