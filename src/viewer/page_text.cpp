@@ -36,10 +36,7 @@ bool drawable(uint8_t code, int style, int colour) {
 
 int slotTop(int slot) { return PageTopY + scrollState.subLineOffset + PageLineHeight * slot; }
 
-uint32_t animatedColour(double phase, double amplitude, double middle) {
-    const long r = std::lrint(amplitude * std::sin(0.01 * phase) + middle);
-    const long g = std::lrint(amplitude * std::sin(0.012 * phase + 0.96) + middle);
-    const long b = std::lrint(amplitude * std::sin(0.013 * phase + 2.47) + middle);
+uint32_t channels(long r, long g, long b) {
     return static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b);
 }
 
@@ -58,9 +55,15 @@ void drawRule(int row, int x, int width, int style) {
     uint32_t* centre = screenBuffer.row(row);
     uint32_t* below = screenBuffer.row(row + 1);
     for (int k = 0; k <= width; ++k) {
+        // The bright centre and the dark outer rows share the same three waves.
         const double phase = viewerPhase + k;
-        centre[x + k] = animatedColour(phase, 124.0, 125.0);
-        above[x + k] = below[x + k] = animatedColour(phase, 64.0, 65.0);
+        const double red = std::sin(0.01 * phase);
+        const double green = std::sin(0.012 * phase + 0.96);
+        const double blue = std::sin(0.013 * phase + 2.47);
+        centre[x + k] = channels(std::lrint(124.0 * red + 125.0), std::lrint(124.0 * green + 125.0),
+                                 std::lrint(124.0 * blue + 125.0));
+        above[x + k] = below[x + k] = channels(std::lrint(64.0 * red + 65.0), std::lrint(64.0 * green + 65.0),
+                                               std::lrint(64.0 * blue + 65.0));
     }
 }
 
