@@ -6,5 +6,15 @@
 int runQuillmere();
 
 // Start-up steps before the display opens: every table the program needs, built from the data
-// compiled into it. runQuillmere calls it first; tests that skip the display call it directly.
+// compiled into it.
 void buildProgramTables();
+
+// The hand-over from the intro: XM tune 1 starts, the screen is cleared and both skin backgrounds
+// are rendered.
+void startViewer();
+
+// The viewer loop, until Escape gives an edge, QUIT was clicked or a shutdown was requested.
+void runViewerLoop();
+
+// Shutdown after the viewer: the module player stopped and released, the display closed.
+void shutDown();

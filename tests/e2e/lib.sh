@@ -62,9 +62,26 @@ wait_for_window() {
     fail "no window appeared"
 }
 
-# key NAME: one key press and release as a user types it.
+# key NAME...: each key pressed and held for a moment, as a user types it (the program polls keys
+# once a frame, and a tap shorter than a frame is not a new press).
 key() {
-    xdotool key --delay 60 "$@"
+    local k
+    for k in "$@"; do
+        xdotool keydown "$k"
+        sleep 0.1
+        xdotool keyup "$k"
+        sleep 0.05
+    done
+}
+
+# click X Y: the left button pressed and released there, held like a user's click.
+click() {
+    xdotool mousemove "$1" "$2"
+    sleep 0.1
+    xdotool mousedown 1
+    sleep 0.1
+    xdotool mouseup 1
+    sleep 0.05
 }
 
 # wait_exit SECONDS: waits for the program to end; sets EXIT_STATUS (or "timeout").

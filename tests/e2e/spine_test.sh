@@ -22,7 +22,7 @@ done
 start_xvfb 24
 start_app "$app"
 wait_for_window
-sleep 1
+source "$(dirname "$0")/to_viewer.sh"
 shot=$(screenshot running)
 [ "$(identify -format '%wx%h' "$shot")" = "800x600" ] || fail "screen is not 800x600"
 kill -0 "$APP_PID" 2>/dev/null || fail "the program ended by itself"

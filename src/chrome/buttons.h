@@ -1,0 +1,40 @@
+// The ten side buttons: their table, the per-frame click handling and their highlights.
+//
+// The viewer loop calls buttonStep first of the controls each frame, drawButtons after the background.
+#pragma once
+
+constexpr int ButtonQuit = 1;
+constexpr int ButtonCharts = 2;
+constexpr int ButtonArticles = 3;
+constexpr int ButtonRules = 4;
+constexpr int ButtonHelp = 5;
+constexpr int ButtonMute = 6;
+constexpr int ButtonMusic1 = 7;  // MUSIC 1..4 are buttons 7..10
+constexpr int ButtonCount = 10;
+
+struct SideButton {
+    int x1 = 0, y1 = 0, width1 = 0, height1 = 0;  // Grunge rectangle
+    int x2 = 0, y2 = 0, width2 = 0, height2 = 0;  // Carbon rectangle
+    int selected = 0;
+    int hoverGlow = 0;  // 0..125
+};
+
+struct ButtonState {
+    SideButton buttons[ButtonCount + 1];  // 1..10
+    int menuMode = 2;                     // 1 charts menu, 2 articles menu
+};
+
+extern ButtonState buttonState;
+
+// Start-up: reads the button table from the program data (after the pointer picture).
+void initButtons();
+
+// Strict hit test of button i's rectangle for the current skin.
+bool insideButton(int i, int px, int py);
+
+// F1/F2 skin keys and clicks on the side buttons.
+void buttonStep();
+// Highlights of all ten buttons; sets the pointer look.
+void drawButtons();
+
+inline bool muteSelected() { return buttonState.buttons[ButtonMute].selected != 0; }

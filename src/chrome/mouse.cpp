@@ -1,0 +1,48 @@
+// The clamped mouse state, the click latch's release and the 11 x 11 drawn pointer.
+#include "chrome/mouse.h"
+
+#include "chrome/program_data.h"
+#include "display/display_window.h"
+#include "display/frame_buffer.h"
+#include "viewer/scrolling.h"
+
+MouseState mouseState;
+PointerPicture pointerPicture;
+
+namespace {
+
+// Colours of codes 1..4: outline, body, light edge, shaded edge.
+constexpr uint32_t NormalColours[5] = {0, 0x111133, 0x8888AA, 0xCCCCEE, 0x555577};
+constexpr uint32_t HoverColours[5] = {0, 0x221100, 0xDDBB77, 0xFFEEAA, 0x995522};
+
+} // namespace
+
+void initPointer() {
+    mouseState = MouseState{};
+    for (int i = 0; i < 121; ++i) {
+        int code = readProgramData();
+        bool known = code >= 1 && code <= 4;
+        pointerPicture.normalSet[i] = known ? NormalColours[code] : 0;
+        pointerPicture.hoverSet[i] = known ? HoverColours[code] : 0;
+    }
+}
+
+void mouseInputStep() {
+    if (!mouseLeft() && mouseState.clickLatch) mouseState.clickLatch = 0;
+    mouseState.x = mouseX();
+    mouseState.y = mouseY();
+    mouseState.buttonDown = mouseLeft();
+    if (mouseState.x < 1) mouseState.x = 1;
+    if (mouseState.x > 789) mouseState.x = 789;
+    if (mouseState.y > 589) mouseState.y = 589;
+    if (mouseState.y < 1) mouseState.y = 1;
+    pageKeyStep();
+}
+
+void drawPointer(int x, int y) {
+    const uint32_t* set = mouseState.pointerLook == 1 ? pointerPicture.normalSet : pointerPicture.hoverSet;
+    if (!(x > 0 && x < 792 && y > 0 && y < 592)) return;
+    for (int row = 0; row < 11; ++row)
+        for (int col = 0; col < 11; ++col)
+            if (uint32_t c = set[row * 11 + col]) screenBuffer.at(x + col, y + row) = c;
+}

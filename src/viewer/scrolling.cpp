@@ -1,0 +1,103 @@
+// Pixel-smooth arrow scrolling, wheel and page keys, and the translucent draggable scrollbar thumb.
+#include "viewer/scrolling.h"
+
+#include "chrome/mouse_state.h"
+#include "content/prepared_page.h"
+#include "display/display_window.h"
+#include "display/frame_buffer.h"
+#include "display/skin.h"
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool held(platform::Key key) { return platform::asyncKeyState(key) != 0; }
+bool edge(platform::Key key) { return platform::asyncKeyState(key) == 0x8001; }
+
+} // namespace
+
+void initScrolling() { scrollState = ScrollState{}; }
+
+int maxTopLine() { return preparedPage.lineCount - 33; }
+
+void arrowStep() {
+    const int maxTop = maxTopLine();
+    const bool down = held(platform::Key::Down);
+    const bool up = held(platform::Key::Up);
+    ScrollState& s = scrollState;
+    if (down && s.scrollTop < maxTop) {
+        s.subLineOffset -= 6;
+        if (s.subLineOffset <= 0) {
+            s.scrollTop = std::min(s.scrollTop + 1, maxTop);
+            s.subLineOffset += 12;
+        }
+    }
+    if (up && s.scrollTop > 0) {
+        s.subLineOffset += 6;
+        if (s.subLineOffset >= 11) {
+            s.scrollTop = std::max(s.scrollTop - 1, 0);
+            s.subLineOffset -= 12;
+        }
+    }
+}
+
+void wheelStep() {
+    ScrollState& s = scrollState;
+    const int maxTop = maxTopLine();
+    s.wheelBefore = s.wheelNow;
+    s.wheelNow = mouseWheel();
+    if (s.wheelNow < s.wheelBefore && s.scrollTop < maxTop)
+        s.scrollTop = std::min(s.scrollTop + static_cast<int>(std::floor((s.wheelBefore - s.wheelNow) * 4.0)), maxTop);
+    if (s.wheelNow > s.wheelBefore && s.scrollTop >= 1)
+        s.scrollTop = std::max(s.scrollTop - static_cast<int>(std::floor((s.wheelNow - s.wheelBefore) * 4.0)), 0);
+}
+
+void pageKeyStep() {
+    ScrollState& s = scrollState;
+    const int maxTop = maxTopLine();
+    if (edge(platform::Key::PageUp) && s.scrollTop > 0) s.scrollTop = std::max(s.scrollTop - 33, 0);
+    if (edge(platform::Key::PageDown) && s.scrollTop < maxTop) s.scrollTop = std::min(s.scrollTop + 33, maxTop);
+    if (edge(platform::Key::End)) s.scrollTop = std::max(maxTop, 0);
+    if (edge(platform::Key::Home)) s.scrollTop = 0;
+}
+
+void shortPageRule() { scrollState.subLineOffset = 5; }
+
+void drawScrollThumb() {
+    const int lines = preparedPage.lineCount;
+    if (lines <= 33) return;
+    const int pos = static_cast<int>(std::nearbyint(361.0 / (lines - 33) * scrollState.scrollTop));
+    const int y = 195 + pos;
+    if (isGrunge()) {
+        blendRect(779, y, 8, 19, 80, 100, 150, 250);
+        blendRect(779, y, 8, 19, scrollState.thumbGlow, 100, 125, 200);
+    } else {
+        blendRect(783, y, 9, 19, 80, 50, 150, 250);
+        blendRect(783, y, 9, 19, scrollState.thumbGlow, 100, 150, 250);
+    }
+}
+
+void updateScrollbarDrag() {
+    ScrollState& s = scrollState;
+    const int xo = isGrunge() ? 0 : 5;
+    const int x = mouseState.x;
+    const int y = mouseState.y;
+    if (!mouseState.buttonDown) s.dragging = 0;
+    const bool over = (775 + xo < x && x < 791 + xo && 200 < y && y < 561) || s.dragging == 1;
+    if (over) {
+        mouseState.pointerLook = 2;
+        if (mouseState.buttonDown || s.dragging == 1) mouseState.pointerLook = 1;
+        if (mouseState.buttonDown) {
+            s.dragging = 1;
+            const int lines = preparedPage.lineCount;
+            int top = static_cast<int>(std::nearbyint((y - 200) * (lines - 32) / 352.0));
+            top = std::max(top, 0);
+            s.scrollTop = std::min(top, maxTopLine());
+        }
+        if (s.thumbGlow < 125) s.thumbGlow += 5;
+    } else if (s.thumbGlow > 0) {
+        s.thumbGlow -= 5;
+    }
+}

@@ -1,0 +1,59 @@
+// A viewer on the headless platform, entered directly after start-up (no intro), driven frame by frame.
+#pragma once
+
+#include "app/app.h"
+#include "app/viewer_state.h"
+#include "chrome/buttons.h"
+#include "chrome/mouse.h"
+#include "content/issue_content.h"
+#include "content/prepared_page.h"
+#include "display/display_window.h"
+#include "display/frame_buffer.h"
+#include "platform/headless/headless.h"
+#include "viewer/scrolling.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string_view>
+
+class ViewerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        headless::reset();
+        checks.clear();
+        headless::setFrameLimit(6000);
+        buildProgramTables();
+        ASSERT_EQ(displayOpen("viewer test", 800, 600), 1);
+        startViewer();
+        headless::setFrameHook([this](int frame, const uint32_t* pixels) {
+            auto it = checks.find(frame);
+            if (it != checks.end()) it->second(pixels);
+        });
+    }
+    void TearDown() override { shutDown(); }
+
+    // Runs the viewer loop until Escape, pressed at frame `lastFrame`.
+    void runUntil(int lastFrame) {
+        headless::keyTap(lastFrame, platform::Key::Escape);
+        runViewerLoop();
+    }
+    // Runs a check when frame `frame` is presented.
+    void at(int frame, std::function<void(const uint32_t*)> check) { checks[frame] = std::move(check); }
+
+    // A click at (x, y): the mouse input step of `frame` reads it, the next frame's steps act on it.
+    static void clickAt(int frame, int x, int y) { headless::click(frame, x, y, 1); }
+
+    // Line count of page n as its end marker gives it.
+    static int pageLineCount(int page) {
+        int count = 4999;
+        for (int line = 0; line < 5000; ++line)
+            if (pageText(line, page).substr(0, 5) == "<END>") count = line;
+        return count;
+    }
+
+    static uint32_t pixel(const uint32_t* pixels, int x, int y) { return pixels[y * 800 + x] & 0xFFFFFF; }
+
+    std::map<int, std::function<void(const uint32_t*)>> checks;
+};
