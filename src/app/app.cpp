@@ -14,6 +14,7 @@
 #include "display/frame_buffer.h"
 #include "display/skin.h"
 #include "display/skins.h"
+#include "intro/sid_tunes.h"
 #include "music/music.h"
 #include "platform/platform.h"
 #include "viewer/font_sheet.h"
@@ -43,6 +44,7 @@ void buildProgramTables() {
     fillIssuePages();
     preparePage(11);
     setIssueTexts();
+    recordSidTuneLengths();
     initialiseSkinPictures();
     buildFontSheet();
     initPointer();

@@ -56,6 +56,7 @@ struct HeadlessState {
     bool autoPull = true;
     std::string audioFailure;
     std::vector<std::unique_ptr<platform::AudioStream>> streams;
+    std::vector<std::unique_ptr<platform::AudioStream>> retiredStreams;  // closed by reset, kept alive
     std::vector<std::string> boxes;
     std::mutex streamsLock;
     uint32_t randomState = 1;
@@ -299,7 +300,17 @@ void reset() {
     s.autoPull = true;
     s.audioFailure.clear();
     {
+        // Streams a player still holds from an earlier test stay valid (closed), so a late
+        // audioClose on them is harmless.
         std::lock_guard<std::mutex> lock(s.streamsLock);
+        for (auto& st : s.streams) {
+            std::lock_guard<std::mutex> callback(st->callbackLock);
+            st->open = false;
+            st->started = false;
+            st->captured.clear();
+            st->captured.shrink_to_fit();
+            s.retiredStreams.push_back(std::move(st));
+        }
         s.streams.clear();
     }
     s.boxes.clear();

@@ -1,0 +1,90 @@
+// psid: wraps an assembled .prg into a PSID version 2 file.
+//
+//   psid --init ADDR --play ADDR [--songs N] [--start N] [--name T] [--author T] [--released T]
+//        [--flags N] INPUT.prg OUTPUT.sid
+// Numbers are decimal or 0x-prefixed hex.
+#include "psid_builder.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "usage: psid --init ADDR --play ADDR [--songs N] [--start N] [--name TEXT]\n"
+                         "            [--author TEXT] [--released TEXT] [--flags N] INPUT.prg OUTPUT.sid\n");
+    return 2;
+}
+
+bool number(const char* text, uint16_t& out) {
+    char* end = nullptr;
+    unsigned long v = std::strtoul(text, &end, 0);
+    if (!*text || *end || v > 0xFFFF) return false;
+    out = static_cast<uint16_t>(v);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    psid::PsidFields fields;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg.rfind("--", 0) != 0) {
+            files.push_back(arg);
+            continue;
+        }
+        if (i + 1 >= argc) return usage();
+        const char* value = argv[++i];
+        bool ok = true;
+        if (arg == "--init")
+            ok = number(value, fields.initAddress);
+        else if (arg == "--play")
+            ok = number(value, fields.playAddress);
+        else if (arg == "--songs")
+            ok = number(value, fields.songs);
+        else if (arg == "--start")
+            ok = number(value, fields.startSong);
+        else if (arg == "--flags")
+            ok = number(value, fields.flags);
+        else if (arg == "--name")
+            fields.name = value;
+        else if (arg == "--author")
+            fields.author = value;
+        else if (arg == "--released")
+            fields.released = value;
+        else
+            return usage();
+        if (!ok) {
+            std::fprintf(stderr, "psid: bad number for %s: %s\n", arg.c_str(), value);
+            return 2;
+        }
+    }
+    if (files.size() != 2) return usage();
+
+    std::ifstream in(files[0], std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "psid: cannot read %s\n", files[0].c_str());
+        return 1;
+    }
+    std::vector<uint8_t> prg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    std::vector<uint8_t> sid = psid::buildPsidFromPrg(fields, prg, error);
+    if (sid.empty()) {
+        std::fprintf(stderr, "psid: %s: %s\n", files[0].c_str(), error.c_str());
+        return 1;
+    }
+    std::ofstream out(files[1], std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(sid.data()), static_cast<std::streamsize>(sid.size()));
+    if (!out) {
+        std::fprintf(stderr, "psid: cannot write %s\n", files[1].c_str());
+        return 1;
+    }
+    return 0;
+}
