@@ -22,7 +22,8 @@ void decodeBlock(const unsigned char* block, size_t size, uint32_t* palette, std
     if (size <= SkinPaletteBytes) return;
     const size_t indices = std::min({size - SkinPaletteBytes, size_t{SkinIndexBytes}, image.size()});
     const unsigned char* src = block + SkinPaletteBytes;
-    for (size_t p = 0; p < indices; ++p) image[p] = src[p];
+    for (size_t p = 0; p < indices; ++p)
+        image[p] = src[p];
 }
 
 } // namespace

@@ -15,11 +15,11 @@ constexpr int SkinIndexBytes = ScreenPixels;
 constexpr int SkinBlockBytes = SkinPaletteBytes + SkinIndexBytes;
 
 struct SkinPictures {
-    int skinImageWidth = 0;  // row stride of the index images
+    int skinImageWidth = 0; // row stride of the index images
     int skinImageHeight = 0;
-    uint32_t grungePalette[256] = {};  // entry i = 0x00RRGGBB
+    uint32_t grungePalette[256] = {}; // entry i = 0x00RRGGBB
     uint32_t carbonPalette[256] = {};
-    std::vector<uint32_t> grungeImage;  // one palette index per pixel, row-major
+    std::vector<uint32_t> grungeImage; // one palette index per pixel, row-major
     std::vector<uint32_t> carbonImage;
 };
 

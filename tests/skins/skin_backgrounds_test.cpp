@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint32_t Sentinel = 0xDEADBEEFu;  // no palette colour has bits 24-31 set
+constexpr uint32_t Sentinel = 0xDEADBEEFu; // no palette colour has bits 24-31 set
 
 // A stored form made by the test: palette entry i of Grunge is (i, 255 - i, i / 2) except entry 0,
 // Carbon's is (255 - i, i / 3, i); the index of pixel p is p mod 251 for Grunge, p mod 256 for Carbon.
@@ -35,7 +35,7 @@ std::vector<unsigned char> syntheticStoredForm() {
 }
 
 class SkinBackgrounds : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         initialiseSkinPictures();
         const std::vector<unsigned char> bytes = syntheticStoredForm();
@@ -49,10 +49,10 @@ protected:
 
 TEST_F(SkinBackgrounds, PaletteBytesAreUsedUnscaledRedFirst) {
     EXPECT_EQ(skinPictures.grungePalette[0], 0xAC8E2Cu);
-    EXPECT_EQ(skinPictures.grungePalette[200], 0xC83764u);     // (200, 55, 100)
-    EXPECT_EQ(skinPictures.grungePalette[255], 0xFF007Fu);     // (255, 0, 127)
-    EXPECT_EQ(skinPictures.carbonPalette[0], 0xFF0000u);       // (255, 0, 0)
-    EXPECT_EQ(skinPictures.carbonPalette[255], 0x0055FFu);     // (0, 85, 255)
+    EXPECT_EQ(skinPictures.grungePalette[200], 0xC83764u); // (200, 55, 100)
+    EXPECT_EQ(skinPictures.grungePalette[255], 0xFF007Fu); // (255, 0, 127)
+    EXPECT_EQ(skinPictures.carbonPalette[0], 0xFF0000u);   // (255, 0, 0)
+    EXPECT_EQ(skinPictures.carbonPalette[255], 0x0055FFu); // (0, 85, 255)
 }
 
 TEST_F(SkinBackgrounds, IndicesAreWidenedAndCarbonFollowsGrunge) {
@@ -113,7 +113,7 @@ TEST_F(SkinBackgrounds, RestoreCopiesTheCurrentSkinsBackgroundWhole) {
 TEST_F(SkinBackgrounds, ShortStoredFormDecodesOnlyWhatItHas) {
     initialiseSkinPictures();
     std::vector<unsigned char> bytes = syntheticStoredForm();
-    bytes.resize(SkinPaletteBytes + 10);  // a Grunge palette and ten indices, no Carbon block
+    bytes.resize(SkinPaletteBytes + 10); // a Grunge palette and ten indices, no Carbon block
     const uint32_t carbonBefore = skinPictures.carbonPalette[5];
     decodeSkinPicturesFrom(bytes.data(), bytes.size());
     EXPECT_EQ(skinPictures.grungePalette[0], 0xAC8E2Cu);
@@ -130,7 +130,8 @@ TEST(StoredSkinPictures, AreTwoFullBlocksAndStartUpDecodesThem) {
     EXPECT_EQ(skinPictures.carbonImage.size(), size_t(480001));
     const unsigned char* b = storedSkinPictures();
     EXPECT_EQ(skinPictures.carbonPalette[3], uint32_t(b[SkinBlockBytes + 9]) << 16 |
-                                                 uint32_t(b[SkinBlockBytes + 10]) << 8 | b[SkinBlockBytes + 11]);
+                                                 uint32_t(b[SkinBlockBytes + 10]) << 8 |
+                                                 b[SkinBlockBytes + 11]);
     EXPECT_EQ(skinPictures.grungeImage[479999], uint32_t(b[SkinBlockBytes - 1]));
     EXPECT_EQ(skinPictures.carbonImage[0], uint32_t(b[SkinBlockBytes + SkinPaletteBytes]));
 }
@@ -145,7 +146,8 @@ TEST(SkinInProgram, ViewerFramesStartFromTheGrungeBackground) {
     const std::vector<uint32_t>& frame = headless::lastFrame();
     ASSERT_EQ(frame.size(), size_t(ScreenPixels));
     for (int y = 584; y < 600; ++y)
-        for (int x = 300; x < 500; ++x) ASSERT_EQ(frame[size_t(y * 800 + x)], grungeBackground.at(x, y)) << x << "," << y;
+        for (int x = 300; x < 500; ++x)
+            ASSERT_EQ(frame[size_t(y * 800 + x)], grungeBackground.at(x, y)) << x << "," << y;
 }
 
 } // namespace

@@ -13,20 +13,20 @@ namespace {
 
 struct Place {
     const char* label;
-    int x, y, w, h;  // highlight covers columns x..x+w, rows y..y+h
+    int x, y, w, h; // highlight covers columns x..x+w, rows y..y+h
 };
 
 // The button table's rectangles, button 1 to 10.
 const Place GrungePlaces[] = {
-    {"QUIT", 35, 40, 88, 19},     {"CHARTS", 35, 65, 88, 19},   {"ARTICLES", 35, 90, 88, 19},
-    {"RULES", 672, 65, 88, 19},   {"HELP", 672, 90, 88, 19},    {"MUTE", 672, 40, 88, 19},
-    {"MUSIC 1", 9, 132, 57, 19},  {"MUSIC 2", 73, 132, 57, 19}, {"MUSIC 3", 665, 132, 57, 19},
+    {"QUIT", 35, 40, 88, 19},      {"CHARTS", 35, 65, 88, 19},   {"ARTICLES", 35, 90, 88, 19},
+    {"RULES", 672, 65, 88, 19},    {"HELP", 672, 90, 88, 19},    {"MUTE", 672, 40, 88, 19},
+    {"MUSIC 1", 9, 132, 57, 19},   {"MUSIC 2", 73, 132, 57, 19}, {"MUSIC 3", 665, 132, 57, 19},
     {"MUSIC 4", 729, 132, 57, 19},
 };
 const Place CarbonPlaces[] = {
-    {"QUIT", 25, 49, 76, 19},    {"CHARTS", 25, 73, 76, 19},  {"ARTICLES", 25, 97, 76, 19},
-    {"RULES", 698, 73, 76, 19},  {"HELP", 698, 97, 76, 19},   {"MUTE", 698, 49, 76, 19},
-    {"MUSIC 1", 18, 137, 43, 8}, {"MUSIC 2", 79, 137, 44, 8}, {"MUSIC 3", 669, 137, 44, 8},
+    {"QUIT", 25, 49, 76, 19},     {"CHARTS", 25, 73, 76, 19},  {"ARTICLES", 25, 97, 76, 19},
+    {"RULES", 698, 73, 76, 19},   {"HELP", 698, 97, 76, 19},   {"MUTE", 698, 49, 76, 19},
+    {"MUSIC 1", 18, 137, 43, 8},  {"MUSIC 2", 79, 137, 44, 8}, {"MUSIC 3", 669, 137, 44, 8},
     {"MUSIC 4", 733, 137, 43, 8},
 };
 
@@ -34,8 +34,8 @@ struct Skin {
     const char* name;
     const FrameBuffer* picture;
     const Place* places;
-    int alpha, r, g, b;              // selected highlight
-    int hoverR, hoverG, hoverB;      // hover highlight, drawn with up to alpha 122
+    int alpha, r, g, b;         // selected highlight
+    int hoverR, hoverG, hoverB; // hover highlight, drawn with up to alpha 122
 };
 
 double luma(uint32_t p) { return 0.299 * (p >> 16 & 255) + 0.587 * (p >> 8 & 255) + 0.114 * (p & 255); }
@@ -49,7 +49,7 @@ uint32_t blend(uint32_t d, int a, int r, int g, int b) {
 }
 
 class SkinPictures : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         initialiseSkinPictures();
         renderSkinBackgrounds(0, 0, 799, 599, 0, 0);
@@ -64,7 +64,8 @@ double meanLuma(const FrameBuffer& f, int x0, int y0, int x1, int y1) {
     double sum = 0;
     int n = 0;
     for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x, ++n) sum += luma(f.at(x, y));
+        for (int x = x0; x <= x1; ++x, ++n)
+            sum += luma(f.at(x, y));
     return sum / n;
 }
 
@@ -101,7 +102,8 @@ TEST_F(SkinPictures, EveryLabelSitsCentredOnItsPlateAndStaysReadableUnderTheHigh
             // Plate face: the median brightness of the rectangle's strict interior.
             std::vector<double> inner;
             for (int y = p.y + 1; y < p.y + p.h; ++y)
-                for (int x = p.x + 1; x < p.x + p.w; ++x) inner.push_back(luma(f.at(x, y)));
+                for (int x = p.x + 1; x < p.x + p.w; ++x)
+                    inner.push_back(luma(f.at(x, y)));
             std::nth_element(inner.begin(), inner.begin() + long(inner.size() / 2), inner.end());
             const double face = inner[inner.size() / 2];
             // Label ink: clearly brighter than the face, looked for inside the plate's 2-pixel edge
@@ -132,12 +134,15 @@ TEST_F(SkinPictures, EveryLabelSitsCentredOnItsPlateAndStaysReadableUnderTheHigh
                         const uint32_t src = f.at(x, y);
                         const uint32_t lit = look == 0 ? blend(src, s.alpha, s.r, s.g, s.b)
                                                        : blend(src, 122, s.hoverR, s.hoverG, s.hoverB);
-                        if (luma(src) > face + 70) inkSum += luma(lit), ++inkN;
-                        else if (std::abs(luma(src) - face) < 12) faceSum += luma(lit), ++faceN;
+                        if (luma(src) > face + 70)
+                            inkSum += luma(lit), ++inkN;
+                        else if (std::abs(luma(src) - face) < 12)
+                            faceSum += luma(lit), ++faceN;
                     }
                 ASSERT_GT(inkN, 0) << what;
                 ASSERT_GT(faceN, 0) << what;
-                EXPECT_GT(inkSum / inkN - faceSum / faceN, 45) << what << (look == 0 ? " selected" : " hovered");
+                EXPECT_GT(inkSum / inkN - faceSum / faceN, 45)
+                    << what << (look == 0 ? " selected" : " hovered");
             }
         }
     }
@@ -161,7 +166,8 @@ TEST_F(SkinPictures, AreasWhereTheProgramDrawsAreDark) {
         for (const Area& a : areas) {
             int worst = 0;
             for (int y = a.y0; y <= a.y1; ++y)
-                for (int x = a.x0; x <= a.x1; ++x) worst = std::max(worst, maxChannel(s.picture->at(x, y)));
+                for (int x = a.x0; x <= a.x1; ++x)
+                    worst = std::max(worst, maxChannel(s.picture->at(x, y)));
             EXPECT_LE(worst, a.maxLevel) << s.name << " " << a.name;
         }
 }

@@ -15,7 +15,9 @@ float smoothstep(float e0, float e1, float v) {
 
 namespace {
 
-Rect clipped(Rect r) { return {std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, Width - 1), std::min(r.y1, Height - 1)}; }
+Rect clipped(Rect r) {
+    return {std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, Width - 1), std::min(r.y1, Height - 1)};
+}
 
 Rgb lighten(Rgb c, float f) {
     if (f >= 0) return c + (Rgb{255, 255, 255} - c) * std::min(f, 1.0f);
@@ -27,13 +29,15 @@ Rgb lighten(Rgb c, float f) {
 void fill(Canvas& c, Rect r, const Shader& shader) {
     r = clipped(r);
     for (int y = r.y0; y <= r.y1; ++y)
-        for (int x = r.x0; x <= r.x1; ++x) c.at(x, y) = shader(x, y);
+        for (int x = r.x0; x <= r.x1; ++x)
+            c.at(x, y) = shader(x, y);
 }
 
 void shade(Canvas& c, Rect r, const std::function<float(int, int)>& f) {
     r = clipped(r);
     for (int y = r.y0; y <= r.y1; ++y)
-        for (int x = r.x0; x <= r.x1; ++x) c.at(x, y) = c.at(x, y) * f(x, y);
+        for (int x = r.x0; x <= r.x1; ++x)
+            c.at(x, y) = c.at(x, y) * f(x, y);
 }
 
 void bevel(Canvas& c, Rect r, int bw, float light, float dark, bool raised) {
@@ -93,7 +97,8 @@ void paintMask(Canvas& c, const Mask& m, const Shader& shader, float opacity, in
 }
 
 void paintMask(Canvas& c, const Mask& m, Rgb colour, float opacity, int dx, int dy) {
-    paintMask(c, m, [colour](int, int) { return colour; }, opacity, dx, dy);
+    paintMask(
+        c, m, [colour](int, int) { return colour; }, opacity, dx, dy);
 }
 
 Mask dilate(const Mask& m, int radius) {
@@ -129,7 +134,8 @@ Mask blur(const Mask& m, int radius, int passes) {
     out.h = m.h + 2 * pad;
     out.a.assign(size_t(out.w) * size_t(out.h), 0.0f);
     for (int y = 0; y < m.h; ++y)
-        for (int x = 0; x < m.w; ++x) out.at(x + pad, y + pad) = m.at(x, y);
+        for (int x = 0; x < m.w; ++x)
+            out.at(x + pad, y + pad) = m.at(x, y);
     std::vector<float> tmp(out.a.size());
     const float norm = 1.0f / float(2 * radius + 1);
     for (int p = 0; p < passes; ++p) {
@@ -156,8 +162,10 @@ Mask blur(const Mask& m, int radius, int passes) {
 }
 
 void line(Canvas& c, float x0, float y0, float x1, float y1, float width, Rgb colour, float opacity) {
-    const int minX = int(std::floor(std::min(x0, x1) - width - 1)), maxX = int(std::ceil(std::max(x0, x1) + width + 1));
-    const int minY = int(std::floor(std::min(y0, y1) - width - 1)), maxY = int(std::ceil(std::max(y0, y1) + width + 1));
+    const int minX = int(std::floor(std::min(x0, x1) - width - 1)),
+              maxX = int(std::ceil(std::max(x0, x1) + width + 1));
+    const int minY = int(std::floor(std::min(y0, y1) - width - 1)),
+              maxY = int(std::ceil(std::max(y0, y1) + width + 1));
     const float vx = x1 - x0, vy = y1 - y0;
     const float len2 = std::max(vx * vx + vy * vy, 1e-6f);
     for (int y = std::max(minY, 0); y <= std::min(maxY, Height - 1); ++y) {

@@ -32,7 +32,8 @@ Rgb rustyPlate(int x, int y) {
 
 Rgb railMetal(int x, int y) {
     const float fx = float(x), fy = float(y);
-    const float brushed = valueNoise(fx / 60, fy * 1.7f, 21) * 0.6f + valueNoise(fx / 9, fy * 2.3f, 22) * 0.4f;
+    const float brushed =
+        valueNoise(fx / 60, fy * 1.7f, 21) * 0.6f + valueNoise(fx / 9, fy * 2.3f, 22) * 0.4f;
     const float dirt = fbm(fx / 45, fy / 12, 4, 23);
     Rgb c = mix(Rgb{116, 98, 76}, Rgb{88, 68, 48}, dirt);
     c = mix(c, Rgb{132, 64, 24}, smoothstep(0.56f, 0.82f, fbm(fx / 26, fy / 9, 3, 24)) * 0.8f);
@@ -50,7 +51,8 @@ Rgb consoleMetal(int x, int y) {
 Rgb brassFace(int x, int y, Rect r) {
     const float fx = float(x), fy = float(y);
     const float t = float(y - r.y0) / float(r.y1 - r.y0 + 1);
-    const float brushed = valueNoise(fx / 14, fy * 1.1f, 41) * 0.5f + valueNoise(fx / 3, fy * 0.9f, 42) * 0.5f;
+    const float brushed =
+        valueNoise(fx / 14, fy * 1.1f, 41) * 0.5f + valueNoise(fx / 3, fy * 0.9f, 42) * 0.5f;
     const float wear = fbm(fx / 9, fy / 9, 3, 43);
     Rgb c = mix(Rgb{150, 106, 52}, Rgb{104, 68, 34}, t);
     c = mix(c, Rgb{96, 50, 22}, smoothstep(0.6f, 0.82f, wear) * 0.7f);
@@ -60,7 +62,10 @@ Rgb brassFace(int x, int y, Rect r) {
 Rgb screenInside(int x, int y) {
     const float n = fbm(float(x) / 24, float(y) / 24, 3, 51);
     const float scan = (y & 1) ? 0.92f : 1.0f;
-    return Rgb{17, 12, 8} * ((0.8f + 0.4f * n) * scan) + Rgb{1, 1, 1} * (lattice(x, y, 52) * 2 - 1);
+    const float dx = (float(x) - 397) / 300, dy = (float(y) - 95) / 90;
+    const float glow = std::exp(-(dx * dx + dy * dy) * 1.5f);
+    return (Rgb{15, 10, 7} + Rgb{9, 5, 1} * glow) * ((0.8f + 0.4f * n) * scan) +
+           Rgb{1, 1, 1} * (lattice(x, y, 52) * 2 - 1);
 }
 
 void scratches(Canvas& c, Rect area, int count, uint32_t seed) {
@@ -140,7 +145,8 @@ void button(Canvas& c, const Fonts& fonts, const ButtonPlace& b) {
     fill(c, r, [&](int x, int y) { return brassFace(x, y, r); });
     bevel(c, r, 2, 0.45f, 0.55f, true);
     // Outermost ring of the plate lit a little so its edge reads against the socket.
-    const Mask label = centredIn(fitText(fonts.condensedBold, b.label, r.x1 - r.x0 - 10, r.y1 - r.y0 - 7, 13, 0.6f), r);
+    const Mask label =
+        centredIn(fitText(fonts.condensedBold, b.label, r.x1 - r.x0 - 10, r.y1 - r.y0 - 7, 13, 0.6f), r);
     paintMask(c, label, Rgb{28, 16, 6}, 0.85f, 1, 1);
     paintMask(c, label, Rgb{246, 222, 168}, 1.0f);
 }
@@ -186,10 +192,13 @@ Canvas paintGrunge(const Fonts& fonts) {
     Mask worn = name;
     for (int y = 0; y < worn.h; ++y)
         for (int x = 0; x < worn.w; ++x)
-            worn.at(x, y) *= 1.0f - 0.85f * smoothstep(0.66f, 0.76f, fbm(float(x + worn.ox) / 3, float(y + worn.oy) / 3, 3, 71));
+            worn.at(x, y) *=
+                1.0f -
+                0.85f * smoothstep(0.66f, 0.76f, fbm(float(x + worn.ox) / 3, float(y + worn.oy) / 3, 3, 71));
     paintMask(c, name, Rgb{22, 14, 8}, 0.5f, 1, 1);
     paintMask(c, worn, Rgb{214, 150, 46}, 0.95f);
-    for (int x : {150, 230, 570, 650}) rustyScrew(c, float(x), 12.5f, 3.5f, uint32_t(x));
+    for (int x : {150, 230, 570, 650})
+        rustyScrew(c, float(x), 12.5f, 3.5f, uint32_t(x));
 
     // Side consoles that carry the buttons, the main three in a cut frame.
     for (Rect r : {Rect{3, 31, 134, 160}, Rect{661, 31, 796, 160}}) {
@@ -209,18 +218,27 @@ Canvas paintGrunge(const Fonts& fonts) {
     // The page frame around the text well and the scrollbar track.
     plate(c, {6, 165, 797, 592}, railMetal, 3, 0.3f, 0.55f, 0.6f);
     scratches(c, {6, 165, 797, 592}, 60, 131);
-    well(c, {18, 173, 794, 579}, [](int, int) { return Rgb{0, 0, 0}; }, 2);
+    well(
+        c, {18, 173, 794, 579},
+        [](int, int) {
+            return Rgb{0, 0, 0};
+        },
+        2);
     fill(c, {771, 175, 775, 577}, [](int x, int y) { return railMetal(x, y) * 0.45f; });
     bevel(c, {771, 175, 775, 577}, 1, 0.2f, 0.5f, true);
     fill(c, {776, 175, 792, 577}, [](int x, int y) {
         const float edge = (x == 776 || x == 792) ? 0.7f : 1.0f;
         return Rgb{24, 17, 11} * edge * (0.9f + 0.2f * fbm(float(x) / 3, float(y) / 30, 2, 81));
     });
-    for (int y : {230, 330, 430, 530}) rustyScrew(c, 12, float(y), 3.0f, uint32_t(y));
-    for (int x : {30, 250, 550, 770}) rustyScrew(c, float(x), 586, 3.0f, uint32_t(x + 5));
-    engrave(c, centredIn(fonts.condensedBold.render("THE CHART ENGINE  -  ISSUE 38", 9, 1.5f), {260, 581, 539, 591}));
+    for (int y : {230, 330, 430, 530})
+        rustyScrew(c, 12, float(y), 3.0f, uint32_t(y));
+    for (int x : {30, 250, 550, 770})
+        rustyScrew(c, float(x), 586, 3.0f, uint32_t(x + 5));
+    engrave(c, centredIn(fonts.condensedBold.render("THE CHART ENGINE  -  ISSUE 38", 9, 1.5f),
+                         {260, 581, 539, 591}));
 
-    for (const ButtonPlace& b : GrungeButtons) button(c, fonts, b);
+    for (const ButtonPlace& b : GrungeButtons)
+        button(c, fonts, b);
     return c;
 }
 

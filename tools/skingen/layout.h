@@ -11,7 +11,7 @@ namespace skingen {
 
 struct ButtonPlace {
     const char* label;
-    int x, y, w, h;  // highlight rectangle: columns x..x+w, rows y..y+h
+    int x, y, w, h; // highlight rectangle: columns x..x+w, rows y..y+h
     Rect rect() const { return {x, y, x + w, y + h}; }
 };
 

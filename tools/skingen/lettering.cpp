@@ -5,8 +5,8 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace skingen {
@@ -34,7 +34,8 @@ Mask Font::render(const std::string& text, int pixelSize, float tracking) const 
     FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixelSize));
     // Lay the glyphs out on a generous scratch mask, then crop to the ink.
     const int pad = pixelSize * 2;
-    const int scratchW = int(text.size()) * pixelSize * 2 + 2 * pad + int(std::ceil(tracking * float(text.size())));
+    const int scratchW =
+        int(text.size()) * pixelSize * 2 + 2 * pad + int(std::ceil(tracking * float(text.size())));
     const int scratchH = pixelSize * 3;
     std::vector<float> scratch(size_t(scratchW) * size_t(scratchH), 0.0f);
     const int baseline = pixelSize * 2;
@@ -79,7 +80,8 @@ Mask Font::render(const std::string& text, int pixelSize, float tracking) const 
     m.h = maxY - minY + 1;
     m.a.resize(size_t(m.w) * size_t(m.h));
     for (int y = 0; y < m.h; ++y)
-        for (int x = 0; x < m.w; ++x) m.at(x, y) = scratch[size_t(y + minY) * size_t(scratchW) + size_t(x + minX)];
+        for (int x = 0; x < m.w; ++x)
+            m.at(x, y) = scratch[size_t(y + minY) * size_t(scratchW) + size_t(x + minX)];
     return m;
 }
 
@@ -109,16 +111,11 @@ struct TinyGlyph {
 };
 
 const TinyGlyph TinyGlyphs[] = {
-    {'M', {"X...X", "XX.XX", "X.X.X", "X...X", "X...X"}},
-    {'U', {"X..X", "X..X", "X..X", "X..X", ".XX."}},
-    {'S', {".XXX", "X...", ".XX.", "...X", "XXX."}},
-    {'I', {"XXX", ".X.", ".X.", ".X.", "XXX"}},
-    {'C', {".XXX", "X...", "X...", "X...", ".XXX"}},
-    {'1', {".X.", "XX.", ".X.", ".X.", "XXX"}},
-    {'2', {"XXX.", "...X", ".XX.", "X...", "XXXX"}},
-    {'3', {"XXX.", "...X", ".XX.", "...X", "XXX."}},
-    {'4', {"X..X", "X..X", "XXXX", "...X", "...X"}},
-    {' ', {"..", "..", "..", "..", ".."}},
+    {'M', {"X...X", "XX.XX", "X.X.X", "X...X", "X...X"}}, {'U', {"X..X", "X..X", "X..X", "X..X", ".XX."}},
+    {'S', {".XXX", "X...", ".XX.", "...X", "XXX."}},      {'I', {"XXX", ".X.", ".X.", ".X.", "XXX"}},
+    {'C', {".XXX", "X...", "X...", "X...", ".XXX"}},      {'1', {".X.", "XX.", ".X.", ".X.", "XXX"}},
+    {'2', {"XXX.", "...X", ".XX.", "X...", "XXXX"}},      {'3', {"XXX.", "...X", ".XX.", "...X", "XXX."}},
+    {'4', {"X..X", "X..X", "XXXX", "...X", "...X"}},      {' ', {"..", "..", "..", "..", ".."}},
 };
 
 const TinyGlyph* tinyGlyph(char ch) {

@@ -9,7 +9,7 @@
 namespace skingen {
 
 class Font {
-public:
+  public:
     // Throws std::runtime_error when the font cannot be loaded.
     explicit Font(const std::string& path);
     ~Font();
@@ -19,7 +19,7 @@ public:
     // The string's coverage, cropped to its ink; tracking adds pixels between letters.
     Mask render(const std::string& text, int pixelSize, float tracking = 0) const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -15,7 +15,7 @@ float fbm(float x, float y, int octaves, uint32_t seed);
 
 // Small deterministic generator (xorshift) for placing scratches, screws and speckles.
 class Rng {
-public:
+  public:
     explicit Rng(uint32_t seed) : state_(seed ? seed : 0x9E3779B9u) {}
     uint32_t next() {
         state_ ^= state_ << 13;
@@ -26,7 +26,7 @@ public:
     float uniform() { return float(next() >> 8) * (1.0f / 16777216.0f); }
     float range(float lo, float hi) { return lo + (hi - lo) * uniform(); }
 
-private:
+  private:
     uint32_t state_;
 };
 

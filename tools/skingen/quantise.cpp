@@ -9,7 +9,8 @@ namespace skingen {
 
 uint32_t IndexedPicture::colour(int x, int y) const {
     const int i = index[size_t(y) * Width + size_t(x)];
-    return uint32_t(palette[size_t(i) * 3]) << 16 | uint32_t(palette[size_t(i) * 3 + 1]) << 8 | palette[size_t(i) * 3 + 2];
+    return uint32_t(palette[size_t(i) * 3]) << 16 | uint32_t(palette[size_t(i) * 3 + 1]) << 8 |
+           palette[size_t(i) * 3 + 2];
 }
 
 namespace {
@@ -19,7 +20,7 @@ struct Bin {
 };
 
 struct Box {
-    std::vector<int> bins;  // indices into the occupied-bin list
+    std::vector<int> bins; // indices into the occupied-bin list
 };
 
 uint8_t toByte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 255.0f))); }
@@ -51,8 +52,11 @@ IndexedPicture quantise(const Canvas& c, const std::vector<Rect>& undithered) {
 
     // Median cut into 255 boxes; entry 0 is kept for pure black.
     std::vector<Box> boxes(1);
-    for (int i = 0; i < int(bins.size()); ++i) boxes[0].bins.push_back(i);
-    auto component = [&](int bin, int axis) { return axis == 0 ? bins[size_t(bin)].r : axis == 1 ? bins[size_t(bin)].g : bins[size_t(bin)].b; };
+    for (int i = 0; i < int(bins.size()); ++i)
+        boxes[0].bins.push_back(i);
+    auto component = [&](int bin, int axis) {
+        return axis == 0 ? bins[size_t(bin)].r : axis == 1 ? bins[size_t(bin)].g : bins[size_t(bin)].b;
+    };
     while (boxes.size() < 255) {
         // Split the box with the largest weighted spread.
         int best = -1, bestAxis = 0;
@@ -61,7 +65,8 @@ IndexedPicture quantise(const Canvas& c, const std::vector<Rect>& undithered) {
             const Box& box = boxes[size_t(k)];
             if (box.bins.size() < 2) continue;
             double n = 0;
-            for (int i : box.bins) n += bins[size_t(i)].n;
+            for (int i : box.bins)
+                n += bins[size_t(i)].n;
             for (int axis = 0; axis < 3; ++axis) {
                 double lo = 1e9, hi = -1e9;
                 for (int i : box.bins) {
@@ -82,10 +87,12 @@ IndexedPicture quantise(const Canvas& c, const std::vector<Rect>& undithered) {
         std::stable_sort(members.begin(), members.end(),
                          [&](int a, int b) { return component(a, bestAxis) < component(b, bestAxis); });
         double total = 0;
-        for (int i : members) total += bins[size_t(i)].n;
+        for (int i : members)
+            total += bins[size_t(i)].n;
         double acc = 0;
         size_t cut = 0;
-        while (cut + 1 < members.size() && acc + bins[size_t(members[cut])].n < total / 2) acc += bins[size_t(members[cut++])].n;
+        while (cut + 1 < members.size() && acc + bins[size_t(members[cut])].n < total / 2)
+            acc += bins[size_t(members[cut++])].n;
         cut = std::max<size_t>(cut, 1);
         boxes[size_t(best)].bins.assign(members.begin(), members.begin() + long(cut));
         boxes.push_back(Box{std::vector<int>(members.begin() + long(cut), members.end())});
@@ -105,7 +112,8 @@ IndexedPicture quantise(const Canvas& c, const std::vector<Rect>& undithered) {
         }
         if (n > 0) centres.push_back({float(r / n), float(g / n), float(b / n)});
     }
-    while (centres.size() < 256) centres.push_back({0, 0, 0});
+    while (centres.size() < 256)
+        centres.push_back({0, 0, 0});
     for (int round = 0; round < 8; ++round) {
         std::vector<Bin> sums(centres.size());
         for (const Bin& bin : bins) {
@@ -126,12 +134,14 @@ IndexedPicture quantise(const Canvas& c, const std::vector<Rect>& undithered) {
         }
         for (size_t k = 1; k < centres.size(); ++k)
             if (sums[k].n > 0)
-                centres[k] = {float(sums[k].r / sums[k].n), float(sums[k].g / sums[k].n), float(sums[k].b / sums[k].n)};
+                centres[k] = {float(sums[k].r / sums[k].n), float(sums[k].g / sums[k].n),
+                              float(sums[k].b / sums[k].n)};
     }
 
     // Palette in a fixed order: by brightness, then by component.
     std::vector<std::array<uint8_t, 3>> entries;
-    for (const auto& ct : centres) entries.push_back({toByte(ct[0]), toByte(ct[1]), toByte(ct[2])});
+    for (const auto& ct : centres)
+        entries.push_back({toByte(ct[0]), toByte(ct[1]), toByte(ct[2])});
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
         const int la = 299 * a[0] + 587 * a[1] + 114 * a[2], lb = 299 * b[0] + 587 * b[1] + 114 * b[2];
         return la != lb ? la < lb : a < b;
@@ -169,19 +179,22 @@ IndexedPicture quantise(const Canvas& c, const std::vector<Rect>& undithered) {
     for (int y = 0; y < Height; ++y) {
         Rgb* cur = err.data() + (y & 1) * (Width + 2) + 1;
         Rgb* nxt = err.data() + ((y + 1) & 1) * (Width + 2) + 1;
-        for (int x = -1; x <= Width; ++x) nxt[x] = Rgb{};
+        for (int x = -1; x <= Width; ++x)
+            nxt[x] = Rgb{};
         const bool ltr = (y & 1) == 0;
         for (int i = 0; i < Width; ++i) {
             const int x = ltr ? i : Width - 1 - i;
             const int dir = ltr ? 1 : -1;
             const Rgb src = c.at(x, y);
-            const bool calm = std::any_of(undithered.begin(), undithered.end(), [&](const Rect& r) { return r.contains(x, y); });
+            const bool calm = std::any_of(undithered.begin(), undithered.end(),
+                                          [&](const Rect& r) { return r.contains(x, y); });
             if (toByte(src.r) == 0 && toByte(src.g) == 0 && toByte(src.b) == 0) {
                 out.index[size_t(y) * Width + size_t(x)] = uint8_t(blackIndex);
                 continue;
             }
             Rgb want = calm ? src : src + cur[x] * 0.85f;
-            want = {std::clamp(want.r, 0.0f, 255.0f), std::clamp(want.g, 0.0f, 255.0f), std::clamp(want.b, 0.0f, 255.0f)};
+            want = {std::clamp(want.r, 0.0f, 255.0f), std::clamp(want.g, 0.0f, 255.0f),
+                    std::clamp(want.b, 0.0f, 255.0f)};
             const int k = nearest(want);
             out.index[size_t(y) * Width + size_t(x)] = uint8_t(k);
             if (calm) continue;

@@ -12,7 +12,7 @@ namespace skingen {
 struct IndexedPicture {
     std::array<uint8_t, 768> palette{};  // red, green, blue per entry
     std::vector<uint8_t> index;          // Width x Height, rows from the top
-    uint32_t colour(int x, int y) const;  // 0x00RRGGBB of pixel (x, y)
+    uint32_t colour(int x, int y) const; // 0x00RRGGBB of pixel (x, y)
 };
 
 // Median cut over a colour histogram, refined by a few k-means rounds, then error-diffused mapping.
