@@ -107,6 +107,83 @@ TEST(FitRows, KeepsTheBaselineAndTheMarks) {
     EXPECT_EQ(grave[1], 0x08);
 }
 
+// A two-glyph 8 x 14 font in either version of the screen font format, glyph 1 mapped to U+00C4 (code 0x8E).
+std::vector<uint8_t> tinyFont(int version) {
+    std::vector<uint8_t> b;
+    auto u32 = [&](uint32_t v) {
+        for (int s = 0; s < 32; s += 8)
+            b.push_back(uint8_t(v >> s));
+    };
+    if (version == 1) {
+        b = {0x36, 0x04, 0x02, 14};
+    } else {
+        u32(0x864AB572u);
+        u32(0);
+        u32(32);
+        u32(1);
+        u32(2);
+        u32(14);
+        u32(14);
+        u32(8);
+    }
+    for (int g = 0; g < 2; ++g)
+        for (int r = 0; r < 14; ++r)
+            b.push_back(g == 1 && r >= 2 && r <= 11 ? 0x42 : 0);
+    if (version == 1) {
+        // A 256-glyph version-1 font: pad the glyphs, then the table (16-bit entries, FFFF ends a glyph).
+        b.resize(4 + 256 * 14, 0);
+        auto u16 = [&](uint16_t v) {
+            b.push_back(uint8_t(v));
+            b.push_back(uint8_t(v >> 8));
+        };
+        u16(0x0041);
+        u16(0xFFFF);
+        u16(0x00C4);
+        u16(0xFFFE);
+        u16(0x0041); // a sequence, not a mapping
+        u16(0xFFFF);
+        for (int g = 2; g < 256; ++g)
+            u16(0xFFFF);
+    } else {
+        b.push_back('A');
+        b.push_back(0xFF);
+        b.push_back(0xC3);
+        b.push_back(0x84); // U+00C4 in UTF-8
+        b.push_back(0xFE);
+        b.push_back('A');
+        b.push_back(0xFF);
+    }
+    return b;
+}
+
+TEST(ScreenFont, BothVersionsImportIntoTheirCodes) {
+    for (int version : {1, 2}) {
+        ScreenFont font;
+        std::string error;
+        ASSERT_TRUE(parseScreenFont(tinyFont(version), font, error)) << version << ": " << error;
+        EXPECT_EQ(font.width, 8);
+        EXPECT_EQ(font.height, 14);
+        std::array<std::optional<Bitmap>, 256> cut;
+        importCut(font, cut);
+        ASSERT_TRUE(cut[0x41]) << version;
+        ASSERT_TRUE(cut[0x8E]) << version;
+        EXPECT_EQ((*cut[0x41])[0], 0);
+        EXPECT_EQ((*cut[0x8E])[0], 0x42); // rows 2..13 of the font become rows 0..11
+        EXPECT_EQ((*cut[0x8E])[9], 0x42);
+        EXPECT_EQ((*cut[0x8E])[10], 0);
+        int mapped = 0;
+        for (const auto& slot : cut)
+            mapped += slot.has_value();
+        EXPECT_EQ(mapped, 2) << version;
+    }
+    ScreenFont font;
+    std::string error;
+    EXPECT_FALSE(parseScreenFont({0x1F, 0x8B, 0x08, 0x00}, font, error)); // still gzip-compressed
+    std::vector<uint8_t> truncated = tinyFont(2);
+    truncated.resize(40);
+    EXPECT_FALSE(parseScreenFont(truncated, font, error));
+}
+
 TEST(Sheet, NeedsAThinGlyphForEveryTextCode) {
     GlyphSource src;
     std::vector<uint8_t> sheet;
