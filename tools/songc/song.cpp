@@ -163,6 +163,8 @@ class Compiler {
         int rows = 0;
         std::vector<ChordEvent> events;
         int center = 49;
+        int step = 4;               // rows between the notes of a broken chord
+        std::vector<int> sequence;  // voices of a broken chord, in playing order
     };
 
     Song song;
@@ -279,7 +281,8 @@ class Compiler {
         std::stringstream in(list);
         std::string item;
         while (std::getline(in, item, ',')) out.push_back(toInt(line, item, 0, 65535, "list value"));
-        if (out.size() != count) fail(line, "expected " + std::to_string(count) + " values: " + list);
+        if (count ? out.size() != count : out.empty())
+            fail(line, "expected " + std::to_string(count) + " values: " + list);
         return out;
     }
 
@@ -429,9 +432,18 @@ class Compiler {
         if (head.empty()) fail(line, "chords needs a name");
         ChordPhrase cp;
         for (size_t i = 1; i < head.size(); ++i) {
-            if (head[i].rfind("center=", 0) != 0) fail(line, "unknown chords option " + head[i]);
-            cp.center = parseNote(head[i].substr(7));
-            if (cp.center < 0) fail(line, "bad center note " + head[i]);
+            if (head[i].rfind("center=", 0) == 0) {
+                cp.center = parseNote(head[i].substr(7));
+                if (cp.center < 0) fail(line, "bad center note " + head[i]);
+            } else if (head[i].rfind("step=", 0) == 0) {
+                cp.step = toInt(line, head[i].substr(5), 1, 256, "step");
+            } else if (head[i].rfind("seq=", 0) == 0) {
+                cp.sequence = numbers(line, head[i].substr(4), 0);
+                for (int v : cp.sequence)
+                    if (v < 1 || v > 16) fail(line, "seq voices must be 1..16");
+            } else {
+                fail(line, "unknown chords option " + head[i]);
+            }
         }
         PhraseState state;
         for (const std::string& w : words(rest.substr(colon + 1))) {
@@ -463,6 +475,18 @@ class Compiler {
         for (const ChordEvent& ev : cp.events) {
             Cell& c = cells[size_t(ev.row)];
             if (ev.token.kind == Token::Off) c.note = 97;
+            if (ev.token.kind == Token::Chord && which == "seq") {
+                if (cp.sequence.empty()) fail(line, "chords without seq= have no .seq voice");
+                int n = int(ev.voiced.size());
+                for (int r = 0, i = 0; r < ev.rows; r += cp.step, ++i) {
+                    int v = cp.sequence[size_t(i) % cp.sequence.size()];
+                    Cell& b = cells[size_t(ev.row + r)];
+                    b.note = uint8_t(ev.voiced[size_t((v - 1) % n)] + 12 * ((v - 1) / n));
+                    b.instrument = uint8_t(ev.instrument);
+                    if (ev.token.volume >= 0) b.volume = uint8_t(0x10 + ev.token.volume);
+                }
+                continue;
+            }
             if (ev.token.kind == Token::Chord) {
                 int note;
                 if (which == "root") {
@@ -519,7 +543,7 @@ class Compiler {
             if (it == phrases.end()) fail(line, "unknown phrase " + name);
             cells = it->second;
         }
-        int transpose = 0, delay = 0, percent = 100, repeat = 1;
+        int transpose = 0, delay = 0, percent = 100, repeat = 1, instrument = 0;
         for (size_t i = 1; i < w.size(); ++i) {
             const std::string& m = w[i];
             if (m.size() < 2) fail(line, "bad item modifier " + m);
@@ -529,9 +553,11 @@ class Compiler {
             else if (m[0] == '>') delay = toInt(line, v, 0, 255, "delay");
             else if (m[0] == '*') percent = toInt(line, v, 0, 400, "volume percent");
             else if (m[0] == 'x') repeat = toInt(line, v, 1, 64, "repeat");
+            else if (m[0] == '@') instrument = toInt(line, v, 1, 128, "instrument");
             else fail(line, "bad item modifier " + m);
         }
         for (Cell& c : cells) {
+            if (instrument && c.instrument) c.instrument = uint8_t(instrument);
             if (c.note >= 1 && c.note <= 96) {
                 int n = c.note + transpose;
                 if (n < 1 || n > 96) fail(line, "transposed note out of range in " + text);

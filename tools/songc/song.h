@@ -7,16 +7,19 @@
 //   inst N "name" model key=value ...   (see synth.h for models; common keys below)
 //   alias name = token
 //   phrase name: tokens...
-//   chords name [center=note]: chord tokens...   (A, Am, A7, Amaj7, Am7, Asus2, Asus4, Adim, Aadd9, A5)
+//   chords name [center=note] [step=N seq=V,V,...]: chord tokens (A Am A7 Amaj7 Am7 Asus2 Asus4 Adim
+//          Aadd9 A5 ..., with /B for a bass note); voices are the chord's notes nearest the center
 //   pattern name [rows=N]:  lines "C: item, item ..." or "C1-C2: chords.*" for channels C..
 //   order name name ...
 // Tokens: head + modifiers. Heads: a note (c4, f#5, bb3), '.' or '-' (empty), '^' (key-off), an
 // alias, or nothing (modifiers only). Modifiers: @N instrument (sticky), %N volume 0..64, !XYY effect
 // (X = 0-9 A-Z as in the tracker, YY hex), & (effect on every row of the token), :N rows (sticky).
-// A pattern item is a phrase (chords: name.V for voice V, name.root, name.arp) with optional
-// +N/-N transpose, >N delay in rows (wrapping), *P volume percent, xN repeat.
+// A pattern item is a phrase (chords: name.V for voice V, name.root, name.arp, name.seq for the voices
+// of seq= broken every step rows) with optional
+// +N/-N transpose, >N delay in rows (wrapping), *P volume percent, xN repeat, @N instrument.
 // Instrument keys: vol 0..64, pan 0..255, bits 8|16, shift (semitones the written note sounds
-// away from concert pitch, c4 = middle C), peak 0..1, adsr=a_ms,d_ms,sustain,r_ms,
+// away from concert pitch, c4 = middle C), base (for unpitched sounds: the note that plays the
+// sample at its own rate), peak 0..1, adsr=a_ms,d_ms,sustain,r_ms,
 // vib=type,sweep,depth,rate, and the model's own keys.
 #pragma once
 

@@ -18,6 +18,29 @@ double toDb(double sumSquares, double count) {
 
 } // namespace
 
+double soloRmsDb(const std::vector<uint8_t>& bytes, int channel) {
+    xmp_context ctx = xmp_create_context();
+    if (xmp_load_module_from_memory(ctx, bytes.data(), long(bytes.size())) != 0) {
+        xmp_free_context(ctx);
+        return -200;
+    }
+    xmp_start_player(ctx, 44100, 0);
+    for (int c = 0; c < XMP_MAX_CHANNELS; ++c) xmp_channel_mute(ctx, c, c == channel ? 0 : 1);
+    double sum = 0, count = 0;
+    xmp_frame_info fi;
+    while (xmp_play_frame(ctx) == 0) {
+        xmp_get_frame_info(ctx, &fi);
+        if (fi.loop_count > 0) break;
+        const int16_t* pcm = static_cast<const int16_t*>(fi.buffer);
+        for (int i = 0; i < fi.buffer_size / 2; ++i) sum += double(pcm[i]) * pcm[i];
+        count += fi.buffer_size / 2;
+    }
+    xmp_end_player(ctx);
+    xmp_release_module(ctx);
+    xmp_free_context(ctx);
+    return toDb(sum, count);
+}
+
 TuneReport checkTune(const std::vector<uint8_t>& bytes) {
     TuneReport r;
     xmp_context ctx = xmp_create_context();

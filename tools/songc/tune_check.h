@@ -23,6 +23,9 @@ struct TuneReport {
     std::vector<double> orderRmsDb; // per order position, in play order
 };
 
+// Loudness (dBFS) of one channel alone over the whole tune, the others muted; for balancing.
+double soloRmsDb(const std::vector<uint8_t>& bytes, int channel);
+
 // Plays the module once through (to its first loop) at 44,100 Hz stereo.
 TuneReport checkTune(const std::vector<uint8_t>& bytes);
 
