@@ -81,6 +81,16 @@ TEST(SongCompiler, ChordVoicesCenterOnTheGivenNote) {
     EXPECT_EQ(cell(s, 2, 4, 1).note, 68) << "fifth voice of Am7";
 }
 
+TEST(SongCompiler, BrokenChordsRestartOnEveryChord) {
+    songc::Song s = compile("chords b center=c5 step=2 seq=1,3,4: C@1:6 Am@2:2\n"
+                            "pattern A:\n  1: b.seq\norder A\n");
+    // C: g4 e5 g5 on rows 0, 2, 4 (voice 4 is voice 1 an octave up); Am starts over from its voice 1, a4.
+    const int notes[] = {56, 0, 65, 0, 68, 0, 58, 0};
+    for (int r = 0; r < 8; ++r) EXPECT_EQ(cell(s, 0, r, 0).note, notes[r]) << r;
+    EXPECT_EQ(cell(s, 0, 6, 0).instrument, 2);
+    EXPECT_THROW(compile("chords b: C@1:4\npattern A:\n  1: b.seq\norder A\n"), std::runtime_error);
+}
+
 TEST(SongCompiler, PatternItemsRepeatTransposeDelayAndScale) {
     songc::Song s = compile("phrase two: c4@1 .\nphrase soft: c4@2 d4@1%32\n"
                             "pattern A:\n  1: two +12 x2, two\n  2: soft *50 >1\norder A\n");
@@ -92,6 +102,10 @@ TEST(SongCompiler, PatternItemsRepeatTransposeDelayAndScale) {
     EXPECT_EQ(cell(s, 0, 0, 1).volume, 0x10 + 16);
     EXPECT_EQ(cell(s, 0, 1, 1).note, 49);
     EXPECT_EQ(cell(s, 0, 1, 1).volume, 0x10 + 20);
+
+    songc::Song t = compile("phrase two: c4@1 .\npattern A:\n  1: two @2\norder A\n");
+    EXPECT_EQ(cell(t, 0, 0, 0).instrument, 2) << "an item can play its phrase on another instrument";
+    EXPECT_EQ(cell(t, 0, 1, 0).instrument, 0) << "empty cells stay empty";
 }
 
 TEST(SongCompiler, OrderRestartSlotsAndAdsrEnvelope) {
