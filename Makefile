@@ -1,5 +1,6 @@
 # The two commands a reader needs: `make run` and `make test`.
 BUILD      ?= build
+BENCH_BUILD ?= $(BUILD)-bench
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 # The sanitizer runs of `make test`; SANITIZERS=0 skips them for a quick local run.
@@ -43,8 +44,16 @@ test-tsan: deps
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  QUILL_SANITIZED=1 ctest --test-dir $(BUILD)-tsan --output-on-failure -j $(JOBS) -L threads
 
+# Benchmarks: a Release build of their own with QUILL_BENCH on, then every bench program in turn.
+bench: deps
+	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DQUILL_BENCH=ON -DQUILL_TESTS=OFF $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(BENCH_BUILD) -j $(JOBS)
+	@for b in $(BENCH_BUILD)/bench/bench_*; do \
+	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b" || exit 1; \
+	done
+
 assets: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target assets
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-bench
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BENCH_BUILD)
