@@ -227,9 +227,9 @@ void applyItems(const SourceFile& source, const Line& line, size_t from, Attribu
         if (colon == std::u32string::npos) {
             if (values > 1) {
                 addFault(faults, source.name, line.number, t.column,
-                         "a whole-line code comes first; later values are spans N:" +
-                             std::string(key == Key::Colour ? "X" : "S") +
-                             " or N-M:" + std::string(key == Key::Colour ? "X" : "S"));
+                         "only the first value may be a whole-line code; the others are spans "
+                         "such as 3-10:" +
+                             std::string(key == Key::Colour ? "D" : "2"));
             } else if (t.text.size() != 1 || !validCode(t.text[0])) {
                 addFault(faults, source.name, line.number, t.column,
                          std::string("unknown ") + what + " '" + word + "': " + alphabet);
@@ -369,30 +369,29 @@ bool parsePage(const SourceFile& source, PageOut& page, std::vector<Fault>& faul
             continue;
         }
 
-        if (lead == U'@' || lead == U'c' || lead == U's') {
-            if (lead != U'@' && line.cps.size() > 1 && line.cps[1] != U' ' && !isColourCode(line.cps[1]) &&
-                !isStyleCode(line.cps[1])) {
-                // Most likely a misspelt directive such as "colour D": say what was expected.
-            } else if (out.lines.empty()) {
+        // A 'c' or 's' not followed by a space or a code is more likely a misspelt word such as
+        // "colour D", which falls through to the unknown-line fault.
+        const bool mask =
+            (lead == U'c' || lead == U's') && (line.cps.size() == 1 || line.cps[1] == U' ' ||
+                                               isColourCode(line.cps[1]) || isStyleCode(line.cps[1]));
+        if (lead == U'@' || mask) {
+            if (out.lines.empty()) {
                 addFault(faults, source.name, line.number, 1, "no page line above to apply this to");
-                continue;
             } else if (ended) {
                 addFault(faults, source.name, line.number, 1, "settings after the end marker");
-                continue;
+            } else if (lead == U'@') {
+                LineOut& target = out.lines.back();
+                Attributes a{target.colourMap, target.styleMap, target.ruleFlag};
+                applyItems(source, line, 1, a, faults);
+                target.colourMap = a.colourMap;
+                target.styleMap = a.styleMap;
+                target.ruleFlag = a.ruleFlag;
             } else {
                 LineOut& target = out.lines.back();
-                if (lead == U'@') {
-                    Attributes a{target.colourMap, target.styleMap, target.ruleFlag};
-                    applyItems(source, line, 1, a, faults);
-                    target.colourMap = a.colourMap;
-                    target.styleMap = a.styleMap;
-                    target.ruleFlag = a.ruleFlag;
-                } else {
-                    applyMask(source, line, lead == U'c', lead == U'c' ? target.colourMap : target.styleMap,
-                              faults);
-                }
-                continue;
+                applyMask(source, line, lead == U'c', lead == U'c' ? target.colourMap : target.styleMap,
+                          faults);
             }
+            continue;
         }
 
         const std::vector<Token> words = tokens(line, 0);
