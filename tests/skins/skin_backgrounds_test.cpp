@@ -140,7 +140,8 @@ TEST(SkinInProgram, ViewerFramesStartFromTheGrungeBackground) {
     headless::reset();
     headless::setFrameLimit(3000);
     // Escape taps until the program ends: the first ones may only end the intro, a later one the viewer.
-    for (int frame = 5; frame < 2500; frame += 40) headless::keyTap(frame, platform::Key::Escape);
+    for (int frame = 5; frame < 2500; frame += 40)
+        headless::keyTap(frame, platform::Key::Escape);
     ASSERT_EQ(runQuillmere(), 0);
     // The bottom of the page frame: nothing is drawn there over the background.
     const std::vector<uint32_t>& frame = headless::lastFrame();

@@ -120,9 +120,9 @@ TEST_F(SkinPictures, EveryLabelSitsCentredOnItsPlateAndStaysReadableUnderTheHigh
             ASSERT_GE(ink, 20) << what;
             EXPECT_NEAR((minX + maxX) / 2.0, p.x + p.w / 2.0, 2.5) << what;
             EXPECT_NEAR((minY + maxY) / 2.0, p.y + p.h / 2.0, 2.0) << what;
-            // Tall enough to read and wide enough to be the word, not a speck.
+            // Tall enough to read, and wide enough to be the word rather than a speck: at least 4
+            // pixels per letter.
             EXPECT_GE(maxY - minY + 1, 5) << what;
-            // Wide enough to be the word, not a speck: at least 4 pixels per letter.
             EXPECT_GE(maxX - minX + 1, 4 * int(std::string(p.label).size())) << what;
 
             // Under the selected highlight and under full hover the ink still stands out.

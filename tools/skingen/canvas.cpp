@@ -202,8 +202,8 @@ void screw(Canvas& c, float cx, float cy, float radius, Rgb metal, bool slot, fl
             const float rim = smoothstep(radius - 1.5f, radius, d);
             Rgb col = metal * (0.45f + 0.9f * lit);
             col = mix(col, metal * 0.35f, rim * 0.6f);
-            const float spec = std::exp(-((nx + 0.4f) * (nx + 0.4f) + (ny + 0.45f) * (ny + 0.45f)) * 9.0f);
-            col = mix(col, Rgb{255, 250, 240}, spec * 0.55f);
+            const float glint = std::exp(-((nx + 0.4f) * (nx + 0.4f) + (ny + 0.45f) * (ny + 0.45f)) * 9.0f);
+            col = mix(col, Rgb{255, 250, 240}, glint * 0.55f);
             c.at(x, y) = mix(c.at(x, y), col, cover);
         }
     }

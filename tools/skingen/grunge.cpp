@@ -144,7 +144,6 @@ void button(Canvas& c, const Fonts& fonts, const ButtonPlace& b) {
     shade(c, r.grown(3), [&](int x, int y) { return r.grown(1).contains(x, y) ? 0.12f : 0.45f; });
     fill(c, r, [&](int x, int y) { return brassFace(x, y, r); });
     bevel(c, r, 2, 0.45f, 0.55f, true);
-    // Outermost ring of the plate lit a little so its edge reads against the socket.
     const Mask label =
         centredIn(fitText(fonts.condensedBold, b.label, r.x1 - r.x0 - 10, r.y1 - r.y0 - 7, 13, 0.6f), r);
     paintMask(c, label, Rgb{28, 16, 6}, 0.85f, 1, 1);

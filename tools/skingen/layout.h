@@ -21,7 +21,5 @@ extern const std::array<ButtonPlace, 10> CarbonButtons;
 
 // Areas where the program draws text, rules, bars and the scrollbar (both skins).
 extern const std::vector<Rect> CalmAreas;
-// The page text well, which must be black: opaque glyphs paint their background black.
-constexpr Rect PageWell{20, 175, 770, 575};
 
 } // namespace skingen

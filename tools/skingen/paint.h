@@ -10,11 +10,9 @@ namespace skingen {
 
 struct Fonts {
     explicit Fonts(const std::string& dir)
-        : sansBold(dir + "/DejaVuSans-Bold.ttf"), condensedBold(dir + "/DejaVuSansCondensed-Bold.ttf"),
-          serifBold(dir + "/DejaVuSerifCondensed-Bold.ttf") {}
+        : sansBold(dir + "/DejaVuSans-Bold.ttf"), condensedBold(dir + "/DejaVuSansCondensed-Bold.ttf") {}
     Font sansBold;
     Font condensedBold;
-    Font serifBold;
 };
 
 // Worn warm metal: amber, rust, brown, scratches.
