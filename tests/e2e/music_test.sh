@@ -4,7 +4,11 @@ source "$(dirname "$0")/lib.sh"
 app=$1
 
 start_xvfb 24
-start_app "$app"
+# The disk driver paced near real time (23 ms per 1024-frame buffer) rather than as fast as it can,
+# so the file holds seconds of sound, not minutes.
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/audio.raw" SDL_DISKAUDIODELAY=23 \
+    "$app" >"$E2E_TMP/app.log" 2>&1 &
+APP_PID=$!
 wait_for_window
 sleep 2
 key Escape
@@ -20,8 +24,8 @@ fi
 raw="$E2E_TMP/audio.raw"
 [ -s "$raw" ] || fail "no audio was written"
 bytes=$(stat -c %s "$raw")
-# One second of stereo 16-bit sound at least.
-[ "$bytes" -ge $((44100 * 4)) ] || fail "only $bytes bytes of audio"
+# Half a second of stereo 16-bit sound at least (the run lasts about two).
+[ "$bytes" -ge $((44100 * 2)) ] || fail "only $bytes bytes of audio"
 [ $((bytes % 4)) -eq 0 ] || fail "$bytes bytes is not whole stereo 16-bit frames"
 # Loudest sample on each side, over the first ten seconds of sound.
 read -r left right < <(head -c $((44100 * 4 * 10)) "$raw" | od -An -v -t d2 -w4 |
