@@ -19,32 +19,29 @@ fail() {
     exit 1
 }
 
-# start_xvfb DEPTH [WIDTHxHEIGHT]: a server on a free display number; exports DISPLAY.
+# start_xvfb DEPTH [WIDTHxHEIGHT]: a server on a display number it picks itself; exports DISPLAY.
+# Xvfb chooses the number (-displayfd), so tests running side by side never share a server.
 start_xvfb() {
-    local depth=$1 size=${2:-800x600} n
-    for n in $(seq 90 190); do
-        [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ] && continue
-        Xvfb ":$n" -screen 0 "${size}x${depth}" -nolisten tcp -noreset >"$E2E_TMP/xvfb.log" 2>&1 &
-        XVFB_PID=$!
-        local i
-        for i in $(seq 1 100); do
-            if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
-                export DISPLAY=":$n"
-                return 0
-            fi
-            kill -0 "$XVFB_PID" 2>/dev/null || break
-            sleep 0.05
-        done
-        kill "$XVFB_PID" 2>/dev/null
-        wait "$XVFB_PID" 2>/dev/null
-        XVFB_PID=""
+    local depth=$1 size=${2:-800x600} i n=""
+    Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp -noreset \
+        3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    for i in $(seq 1 200); do
+        n=$(tr -dc 0-9 <"$E2E_TMP/display")
+        if [ -n "$n" ] && DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+            export DISPLAY=":$n"
+            return 0
+        fi
+        kill -0 "$XVFB_PID" 2>/dev/null || break
+        sleep 0.05
     done
     fail "no Xvfb could be started"
 }
 
-# start_app BINARY: runs the program with SDL's disk audio into $E2E_TMP/audio.raw.
+# start_app BINARY: runs the program with SDL's disk audio into $E2E_TMP/audio.raw, paced near real
+# time (23 ms per 1024-frame buffer; with no delay the driver writes hundreds of MB a second).
 start_app() {
-    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/audio.raw" SDL_DISKAUDIODELAY=0 \
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/audio.raw" SDL_DISKAUDIODELAY=23 \
         "$1" >"$E2E_TMP/app.log" 2>&1 &
     APP_PID=$!
 }

@@ -4,11 +4,7 @@ source "$(dirname "$0")/lib.sh"
 app=$1
 
 start_xvfb 24
-# The disk driver paced near real time (23 ms per 1024-frame buffer) rather than as fast as it can,
-# so the file holds seconds of sound, not minutes.
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/audio.raw" SDL_DISKAUDIODELAY=23 \
-    "$app" >"$E2E_TMP/app.log" 2>&1 &
-APP_PID=$!
+start_app "$app"
 wait_for_window
 sleep 2
 key Escape
