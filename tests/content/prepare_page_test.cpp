@@ -45,7 +45,11 @@ class PreparePageTest : public ::testing::Test {
         for (Page& p : issueContent.pages)
             p = Page{};
     }
-    void TearDown() override { fillIssuePages(); }
+    // The prepared rule flags point into this test's pages, which are about to go.
+    void TearDown() override {
+        for (auto& flag : preparedPage.ruleFlags) flag = {};
+        fillIssuePages();
+    }
 };
 
 TEST(ColourCode, AlphabetIsExactAndCaseSensitive) {
