@@ -1,0 +1,48 @@
+// Cost of the SID work: a refill on the audio thread and a tune switch on the main thread.
+//
+// A refill (eight frames, 7,056 samples) must finish well inside the 160 ms the other buffer plays,
+// and inside the device's own buffer, since it runs in the device callback. A tune switch renders
+// two buffers on the main thread, a one-off stall of the intro frame that pressed the key.
+#include "intro/sid_player.h"
+#include "intro/sid_tunes.h"
+#include "platform/headless/headless.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+void startHeadless() {
+    initialiseSidPlayer();
+    headless::reset();
+    headless::setAutoPullAudio(false);
+    recordSidTuneLengths();
+}
+
+// Each pass hands out one whole buffer, which refills exactly one.
+void BM_RefillOneBuffer(benchmark::State& state) {
+    startHeadless();
+    selectSidTune(static_cast<int>(state.range(0)));
+    const int stream = headless::streamsOpened() - 1;
+    std::vector<int16_t> out;
+    out.reserve(SidBufferSamples);
+    for (auto _ : state) {
+        out.clear();
+        headless::pullAudio(stream, SidBufferSamples, &out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * SidBufferSamples);
+    initialiseSidPlayer();
+}
+BENCHMARK(BM_RefillOneBuffer)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// F-key press: stop, reset the machine, load, init, render both buffers, open the stream.
+void BM_SelectTune(benchmark::State& state) {
+    startHeadless();
+    for (auto _ : state) selectSidTune(10);
+    initialiseSidPlayer();
+}
+BENCHMARK(BM_SelectTune)->Unit(benchmark::kMillisecond);
+
+} // namespace
