@@ -45,7 +45,7 @@ class SidPlayer {
 
     // True between a successful start and the next stop (main thread).
     bool isOpen() const { return stream != nullptr; }
-    // Samples rendered since start-up (any thread; tests use it to see that rendering ended).
+    // Samples rendered since initialiseSidPlayer (any thread; shows when rendering has ended).
     int64_t samplesRendered() const { return rendered.load(); }
 
   private:
