@@ -41,8 +41,6 @@ TEST_P(CommittedTune, HasItsFormAndSoundsRight) {
     songc::TuneReport r = songc::checkTune(bytes);
     ASSERT_TRUE(r.loaded) << r.error;
     EXPECT_EQ(r.channels, form.channels);
-    std::string source = std::string(QUILL_SOURCE_DIR) + "/assets/music/" + std::string(form.file, 5) + ".song";
-    if (!std::ifstream(source)) GTEST_SKIP() << "a stand-in tune until its song is written";
     EXPECT_EQ(r.speed, form.speed);
     EXPECT_EQ(r.bpm, form.bpm);
     if (form.instruments) {

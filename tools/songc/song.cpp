@@ -148,6 +148,7 @@ class Compiler {
         for (const Statement& st : statements(source)) statement(st);
         if (song.orders.empty()) fail(lastLine, "the song has no order list");
         if (song.restart < 0 || song.restart >= int(song.orders.size())) fail(lastLine, "restart is past the order list");
+        if (mixPercent != 100) applyMix();
         return song;
     }
 
@@ -169,6 +170,7 @@ class Compiler {
 
     Song song;
     int defaultRows = 64;
+    int mixPercent = 100;
     int lastLine = 0;
     std::map<std::string, std::string> aliases;
     std::map<std::string, std::vector<Cell>> phrases;
@@ -192,6 +194,8 @@ class Compiler {
             song.bpm = toInt(st.line, rest, 32, 255, "bpm");
         } else if (keyword == "rows") {
             defaultRows = toInt(st.line, rest, 1, 256, "rows");
+        } else if (keyword == "mix") {
+            mixPercent = toInt(st.line, rest, 1, 100, "mix");
         } else if (keyword == "restart") {
             song.restart = toInt(st.line, rest, 0, 255, "restart");
         } else if (keyword == "slots") {
@@ -221,6 +225,15 @@ class Compiler {
         }
     }
 
+    // The whole song's level: every instrument volume and every set-volume cell scaled together.
+    void applyMix() {
+        auto scale = [&](int v) { return int(std::lround(v * mixPercent / 100.0)); };
+        for (Instrument& in : song.instruments) in.volume = uint8_t(scale(in.volume));
+        for (Pattern& p : song.patterns)
+            for (Cell& c : p.cells)
+                if (c.volume >= 0x10 && c.volume <= 0x50) c.volume = uint8_t(0x10 + scale(c.volume - 0x10));
+    }
+
     void instrument(int line, const std::string& rest) {
         std::vector<std::string> w = words(rest);
         if (w.size() < 3) fail(line, "inst needs a number, a quoted name and a model");
@@ -237,6 +250,21 @@ class Compiler {
         }
         Instrument ins;
         ins.name = rest.substr(q1 + 1, q2 - q1 - 1);
+        if (tail[0] == "copy") {
+            // Another instrument's sound with its own volume, panning and envelopes (echo voices).
+            int of = toInt(line, params.str("of", "0"), 1, 128, "copy of");
+            if (size_t(of) > song.instruments.size() || song.instruments[size_t(of) - 1].sample.empty())
+                fail(line, "copy of an instrument not defined before");
+            std::string name = ins.name;
+            ins = song.instruments[size_t(of) - 1];
+            ins.name = name;
+            if (params.has("vol")) ins.volume = uint8_t(std::clamp(params.num("vol", 64), 0.0, 64.0));
+            if (params.has("pan")) ins.panning = uint8_t(std::clamp(params.num("pan", 128), 0.0, 255.0));
+            if (params.has("adsr")) envelope(line, params.str("adsr", ""), ins);
+            if (song.instruments.size() < size_t(slot)) song.instruments.resize(size_t(slot));
+            song.instruments[size_t(slot) - 1] = ins;
+            return;
+        }
         try {
             double shift = params.num("shift", 0);
             if (!params.has("toneHz")) params.values["toneHz"] = std::to_string(261.6255653 * std::pow(2.0, shift / 12));

@@ -4,7 +4,9 @@
 // before it; '#' starts a comment.
 //   title "Name"            channels N     speed N     bpm N     rows N (default pattern length)
 //   restart N               (order position the song loops to)
-//   inst N "name" model key=value ...   (see synth.h for models; common keys below)
+//   mix P                   (percent applied to every instrument volume and set-volume cell)
+//   inst N "name" model key=value ...   (see synth.h for models; common keys below; the model
+//                                         "copy" with of=N reuses instrument N's sound)
 //   alias name = token
 //   phrase name: tokens...
 //   chords name [center=note] [step=N seq=V,V,...]: chord tokens (A Am A7 Amaj7 Am7 Asus2 Asus4 Adim

@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
             if (!r.channelSounded[c]) std::printf(" %zu", c + 1);
         std::printf("\n  per order dB:");
         for (double d : r.orderRmsDb) std::printf(" %.0f", d);
+        std::printf("\n  per order peak:");
+        for (int p : r.orderPeak) std::printf(" %d", p);
         std::printf("\n  solo dB:");
         for (int c = 0; c < r.channels; ++c) std::printf(" %d:%.0f", c + 1, songc::soloRmsDb(bytes, c));
         std::printf("\n");

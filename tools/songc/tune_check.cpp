@@ -61,6 +61,7 @@ TuneReport checkTune(const std::vector<uint8_t>& bytes) {
     r.bpm = mod->bpm;
     r.channelSounded.assign(size_t(r.channels), false);
     r.orderRmsDb.assign(size_t(mod->len), -200);
+    r.orderPeak.assign(size_t(mod->len), 0);
     std::vector<double> orderSum(size_t(mod->len), 0), orderCount(size_t(mod->len), 0);
 
     xmp_start_player(ctx, 44100, 0);
@@ -104,6 +105,7 @@ TuneReport checkTune(const std::vector<uint8_t>& bytes) {
             if (fi.pos >= 0 && fi.pos < mod->len) {
                 orderSum[size_t(fi.pos)] += d * d;
                 orderCount[size_t(fi.pos)] += 1;
+                r.orderPeak[size_t(fi.pos)] = std::max(r.orderPeak[size_t(fi.pos)], std::abs(v));
             }
             windowSum += d * d;
             if (++windowFill == window * 2) {

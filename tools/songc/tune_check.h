@@ -21,6 +21,7 @@ struct TuneReport {
     std::vector<bool> channelSounded; // a channel played a note at non-zero volume somewhere
     double analyzerRowShare = 0;  // share of played rows with a note in 46..83 on some channel
     std::vector<double> orderRmsDb; // per order position, in play order
+    std::vector<int> orderPeak;     // largest sample per order position
 };
 
 // Loudness (dBFS) of one channel alone over the whole tune, the others muted; for balancing.
