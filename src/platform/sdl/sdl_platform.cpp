@@ -189,6 +189,9 @@ bool windowOpen(const char* title, int width, int height, FormatAcceptor accepto
         error = std::string("cannot create the frame texture: ") + SDL_GetError();
         return false;
     }
+    // A native layout with an alpha channel (ARGB8888 on a composited screen) would default to
+    // blending, and the frame's zero top bytes would make the whole picture transparent.
+    SDL_SetTextureBlendMode(sdl.texture, SDL_BLENDMODE_NONE);
     sdl.textureFormat = chosen;
     format = f;
     SDL_DisableScreenSaver();
