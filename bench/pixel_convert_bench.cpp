@@ -1,7 +1,7 @@
 // Row converters on a whole 800 x 600 frame, against a plain copy of the same bytes and against
 // SDL_ConvertPixels into the same layout; prints the ratios and whether the targets hold.
-#include "display/pixel_convert.h"
 #include "display/frame_buffer.h"
+#include "display/pixel_convert.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
