@@ -97,11 +97,16 @@ TEST(SongCompiler, PatternItemsRepeatTransposeDelayAndScale) {
     // channel 1: c5 . c5 . c4 . (then the six rows repeat to fill the pattern)
     const int notes[] = {61, 0, 61, 0, 49, 0, 61, 0};
     for (int r = 0; r < 8; ++r) EXPECT_EQ(cell(s, 0, r, 0).note, notes[r]) << r;
-    // channel 2 is delayed by one row (wrapping) and at half volume: instrument 2 defaults to 40.
-    EXPECT_EQ(cell(s, 0, 0, 1).note, 51);
-    EXPECT_EQ(cell(s, 0, 0, 1).volume, 0x10 + 16);
+    // channel 2 is delayed by one row and at half volume: instrument 2 defaults to 40. The delayed
+    // phrase loses its last row rather than wrapping it to the front.
+    EXPECT_EQ(cell(s, 0, 0, 1).note, 0);
     EXPECT_EQ(cell(s, 0, 1, 1).note, 49);
     EXPECT_EQ(cell(s, 0, 1, 1).volume, 0x10 + 20);
+    EXPECT_EQ(cell(s, 0, 2, 1).note, 0) << "the phrase repeats with its delay";
+    EXPECT_EQ(cell(s, 0, 3, 1).note, 49);
+    songc::Song d = compile("phrase p: c4@1 d4%32 e4\npattern A:\n  1: p >1 *50\norder A\n");
+    EXPECT_EQ(cell(d, 0, 2, 0).note, 51);
+    EXPECT_EQ(cell(d, 0, 2, 0).volume, 0x10 + 16);
 
     songc::Song t = compile("phrase two: c4@1 .\npattern A:\n  1: two @2\norder A\n");
     EXPECT_EQ(cell(t, 0, 0, 0).instrument, 2) << "an item can play its phrase on another instrument";

@@ -601,8 +601,10 @@ class Compiler {
             }
         }
         if (delay > 0) {
-            size_t d = size_t(delay) % cells.size();
-            std::rotate(cells.begin(), cells.end() - long(d), cells.end());
+            // Echo voices start late: empty rows in front, the tail that would pass the end is dropped.
+            size_t d = std::min(size_t(delay), cells.size());
+            cells.insert(cells.begin(), d, Cell{});
+            cells.resize(cells.size() - d);
         }
         std::vector<Cell> out;
         for (int r = 0; r < repeat; ++r) out.insert(out.end(), cells.begin(), cells.end());

@@ -18,7 +18,7 @@
 // (X = 0-9 A-Z as in the tracker, YY hex), & (effect on every row of the token), :N rows (sticky).
 // A pattern item is a phrase (chords: name.V for voice V, name.root, name.arp, name.seq for the voices
 // of seq= broken every step rows) with optional
-// +N/-N transpose, >N delay in rows (wrapping), *P volume percent, xN repeat, @N instrument.
+// +N/-N transpose, >N delay in rows (the tail is dropped), *P volume percent, xN repeat, @N instrument.
 // Instrument keys: vol 0..64, pan 0..255, bits 8|16, shift (semitones the written note sounds
 // away from concert pitch, c4 = middle C), base (for unpitched sounds: the note that plays the
 // sample at its own rate), peak 0..1, adsr=a_ms,d_ms,sustain,r_ms,

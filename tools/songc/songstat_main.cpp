@@ -4,8 +4,21 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <string>
+
+// --rows: one line per row heard, "order row note note ..." in the file's numbering (0 = none).
+static int dumpRows(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const auto& row : songc::heardRows(bytes)) {
+        for (size_t i = 0; i < row.size(); ++i) std::printf(i ? " %d" : "%d", row[i]);
+        std::printf("\n");
+    }
+    return 0;
+}
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--rows") return dumpRows(argv[2]);
     int status = 0;
     for (int i = 1; i < argc; ++i) {
         std::ifstream in(argv[i], std::ios::binary);

@@ -41,6 +41,38 @@ double soloRmsDb(const std::vector<uint8_t>& bytes, int channel) {
     return toDb(sum, count);
 }
 
+std::vector<std::vector<int>> heardRows(const std::vector<uint8_t>& bytes) {
+    std::vector<std::vector<int>> rows;
+    xmp_context ctx = xmp_create_context();
+    if (xmp_load_module_from_memory(ctx, bytes.data(), long(bytes.size())) != 0) {
+        xmp_free_context(ctx);
+        return rows;
+    }
+    xmp_module_info mi;
+    xmp_get_module_info(ctx, &mi);
+    const xmp_module* mod = mi.mod;
+    xmp_start_player(ctx, 44100, 0);
+    int lastOrder = -1, lastRow = -1;
+    xmp_frame_info fi;
+    while (xmp_play_frame(ctx) == 0) {
+        xmp_get_frame_info(ctx, &fi);
+        if (fi.loop_count > 0) break;
+        if (fi.pos == lastOrder && fi.row == lastRow) continue;
+        lastOrder = fi.pos, lastRow = fi.row;
+        std::vector<int> row = {fi.pos, fi.row};
+        const xmp_pattern* pat = mod->xxp[fi.pattern];
+        for (int c = 0; c < mod->chn; ++c) {
+            int note = mod->xxt[pat->index[c]]->event[fi.row].note;
+            row.push_back(note == XMP_KEY_OFF ? 97 : note > 12 ? note - 12 : 0);
+        }
+        rows.push_back(row);
+    }
+    xmp_end_player(ctx);
+    xmp_release_module(ctx);
+    xmp_free_context(ctx);
+    return rows;
+}
+
 TuneReport checkTune(const std::vector<uint8_t>& bytes) {
     TuneReport r;
     xmp_context ctx = xmp_create_context();

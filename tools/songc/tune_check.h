@@ -27,6 +27,10 @@ struct TuneReport {
 // Loudness (dBFS) of one channel alone over the whole tune, the others muted; for balancing.
 double soloRmsDb(const std::vector<uint8_t>& bytes, int channel);
 
+// The rows in play order until the song loops: order, row, then each channel's note (file numbering,
+// 0 none, 97 key-off).
+std::vector<std::vector<int>> heardRows(const std::vector<uint8_t>& bytes);
+
 // Plays the module once through (to its first loop) at 44,100 Hz stereo.
 TuneReport checkTune(const std::vector<uint8_t>& bytes);
 
