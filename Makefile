@@ -6,7 +6,7 @@ CMAKE_ARGS ?=
 # The sanitizer runs of `make test`; SANITIZERS=0 skips them for a quick local run.
 SANITIZERS ?= 1
 
-.PHONY: all deps configure build run test test-release test-asan test-tsan bench assets clean
+.PHONY: all deps configure build run test test-release test-asan test-tsan bench assets golden clean
 
 all: build
 
@@ -54,6 +54,10 @@ bench: deps
 
 assets: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target assets
+
+# Rewrites tests/golden/frames.txt from the current drawing; only after a change of content.
+golden: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target golden
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BENCH_BUILD)
