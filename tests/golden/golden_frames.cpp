@@ -2,6 +2,7 @@
 #include "golden_frames.h"
 
 #include "app/app.h"
+#include "chrome/buttons.h"
 #include "content/prepared_page.h"
 #include "display/display_window.h"
 #include "display/frame_buffer.h"
@@ -56,8 +57,14 @@ void viewerScene(bool carbon, std::vector<GoldenFrame>& out) {
     }
     for (size_t i = 0; i < std::size(ViewerShots); ++i) wanted[ViewerShots[i].frame] = &out[first + i];
 
+    buildProgramTables();
+    // MUTE first: the analyzer follows the tune, and tunes change as music lands; the frames should
+    // change only with the drawing, the pages and the pictures.
     if (carbon) headless::keyTap(0, Key::F2);
-    headless::mouseMove(0, 600, 400); // over the page text
+    const SideButton& mute = buttonState.buttons[ButtonMute];
+    headless::click(2, carbon ? mute.x2 + mute.width2 / 2 : mute.x1 + mute.width1 / 2,
+                    carbon ? mute.y2 + mute.height2 / 2 : mute.y1 + mute.height1 / 2);
+    headless::mouseMove(3, 600, 400); // over the page text
     headless::keyDown(5, Key::Down);
     headless::keyUp(7, Key::Down);
     headless::keyTap(11, Key::PageDown);
@@ -82,8 +89,8 @@ void viewerScene(bool carbon, std::vector<GoldenFrame>& out) {
         f.scrollTop = scrollState.scrollTop;
         f.subLineOffset = scrollState.subLineOffset;
         f.lineCount = preparedPage.lineCount;
+        f.muted = muteSelected();
     });
-    buildProgramTables();
     if (displayOpen("golden", ScreenWidth, ScreenHeight)) {
         startViewer();
         runViewerLoop();
@@ -116,7 +123,8 @@ std::vector<GoldenFrame> captureGoldenFrames() {
 
 std::string formatGoldenFrames(const std::vector<GoldenFrame>& frames) {
     std::string text = "# Golden frames: name, FNV-1a 64 of the presented pixels, scroll top, sub-line offset,"
-                       " line count.\n# Regenerate with `make golden` after a change of content.\n";
+                       " line count.\n# The scenes mute the music first. Regenerate with `make golden` after a change of pages or"
+                       " pictures.\n";
     char line[256];
     for (const GoldenFrame& f : frames) {
         std::snprintf(line, sizeof line, "%s %016" PRIx64 " %d %d %d\n", f.name.c_str(), f.hash, f.scrollTop,

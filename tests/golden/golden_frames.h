@@ -14,6 +14,7 @@ struct GoldenFrame {
     int scrollTop = 0;
     int subLineOffset = 0;
     int lineCount = 0;
+    bool muted = false;
     std::vector<uint32_t> pixels; // the presented surface, 0x00RRGGBB
 };
 

@@ -33,6 +33,7 @@ TEST(GoldenFrames, EveryFrameMatchesTheCommittedHash) {
         EXPECT_EQ(a.lineCount, e.lineCount) << "page length changed: regenerate with `make golden`";
         EXPECT_EQ(a.scrollTop, e.scrollTop);
         EXPECT_EQ(a.subLineOffset, e.subLineOffset);
+        EXPECT_TRUE(a.muted) << "the scene's MUTE click missed the button";
         if (a.hash != e.hash) {
             std::string file = e.name;
             for (char& c : file)
