@@ -26,8 +26,8 @@ struct Shot {
 
 // Frames counted as the headless window counts them: every present, transition frames included.
 // A click at frame N is read after N's present; the next pass acts on it.
-constexpr int ModeSwitchClick = 16;  // "> Charts Menu" at (500, 112)
-constexpr int PageFourClick = 20;    // charts column 1, row 4
+constexpr int ModeSwitchClick = 16; // "> Charts Menu" at (500, 112)
+constexpr int PageFourClick = 20;   // charts column 1, row 4
 constexpr int TransitionStart = PageFourClick + 1;
 constexpr int TransitionFrames = 150; // 75 closing, 75 opening
 constexpr int AfterTransition = TransitionStart + TransitionFrames;
@@ -55,7 +55,8 @@ void viewerScene(bool carbon, std::vector<GoldenFrame>& out) {
         f.name = std::string(carbon ? "carbon/" : "grunge/") + s.name;
         out.push_back(f);
     }
-    for (size_t i = 0; i < std::size(ViewerShots); ++i) wanted[ViewerShots[i].frame] = &out[first + i];
+    for (size_t i = 0; i < std::size(ViewerShots); ++i)
+        wanted[ViewerShots[i].frame] = &out[first + i];
 
     buildProgramTables();
     // MUTE first: the analyzer follows the tune, and tunes change as music lands; the frames should
@@ -122,9 +123,11 @@ std::vector<GoldenFrame> captureGoldenFrames() {
 }
 
 std::string formatGoldenFrames(const std::vector<GoldenFrame>& frames) {
-    std::string text = "# Golden frames: name, FNV-1a 64 of the presented pixels, scroll top, sub-line offset,"
-                       " line count.\n# The scenes mute the music first. Regenerate with `make golden` after a change of pages or"
-                       " pictures.\n";
+    std::string text =
+        "# Golden frames: name, FNV-1a 64 of the presented pixels, scroll top, sub-line offset,"
+        " line count.\n# The scenes mute the music first. Regenerate with `make golden` after a change of "
+        "pages or"
+        " pictures.\n";
     char line[256];
     for (const GoldenFrame& f : frames) {
         std::snprintf(line, sizeof line, "%s %016" PRIx64 " %d %d %d\n", f.name.c_str(), f.hash, f.scrollTop,

@@ -21,7 +21,8 @@ TEST(GoldenFrames, EveryFrameMatchesTheCommittedHash) {
     ASSERT_FALSE(expected.empty()) << "tests/golden/frames.txt is missing or empty";
     const std::vector<GoldenFrame> actual = captureGoldenFrames();
     std::map<std::string, const GoldenFrame*> byName;
-    for (const GoldenFrame& f : actual) byName[f.name] = &f;
+    for (const GoldenFrame& f : actual)
+        byName[f.name] = &f;
 
     for (const GoldenFrame& e : expected) {
         SCOPED_TRACE(e.name);
@@ -55,14 +56,16 @@ TEST(GoldenFrames, ScenesAreRepeatable) {
     const std::vector<GoldenFrame> a = captureGoldenFrames();
     const std::vector<GoldenFrame> b = captureGoldenFrames();
     ASSERT_EQ(a.size(), b.size());
-    for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].hash, b[i].hash) << a[i].name;
+    for (size_t i = 0; i < a.size(); ++i)
+        EXPECT_EQ(a[i].hash, b[i].hash) << a[i].name;
 }
 
 // Different scenes show different frames; a scene that stopped drawing would give one hash many times.
 TEST(GoldenFrames, FramesDifferFromEachOther) {
     const std::vector<GoldenFrame> frames = captureGoldenFrames();
     std::set<uint64_t> hashes;
-    for (const GoldenFrame& f : frames) EXPECT_TRUE(hashes.insert(f.hash).second) << f.name;
+    for (const GoldenFrame& f : frames)
+        EXPECT_TRUE(hashes.insert(f.hash).second) << f.name;
 }
 
 TEST(GoldenFrames, ListRoundTripsAndHashSeesEveryByte) {
