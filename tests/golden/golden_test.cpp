@@ -39,11 +39,11 @@ TEST(GoldenFrames, EveryFrameMatchesTheCommittedHash) {
             std::string file = e.name;
             for (char& c : file)
                 if (c == '/') c = '-';
-            file += ".ppm";
+            file = std::string(QUILL_GOLDEN_OUT_DIR) + "/" + file + ".ppm";
             writePpm(file, a.pixels);
             ADD_FAILURE() << std::hex << "hash " << a.hash << ", committed " << e.hash
                           << "; the frame is written to " << file
-                          << " in the test's directory. After a change of content (pages, pictures, tunes)"
+                          << ". After a change of content (pages, pictures)"
                              " regenerate with `make golden` in a commit of its own.";
         }
     }
