@@ -136,6 +136,32 @@ TEST(SongCompiler, OrderRestartSlotsAndAdsrEnvelope) {
     EXPECT_EQ(s.instruments[2].sustainPoint, 2);
 }
 
+TEST(SongCompiler, InstrumentCopiesMixBaseAndAutopan) {
+    songc::Song s = songc::compileSong("title \"t\"\nchannels 1\nbpm 125\nmix 50\n"
+                                       "inst 1 \"hit\" hat len=0.05\n"
+                                       "inst 2 \"low hit\" hat len=0.05 base=c3\n"
+                                       "inst 3 \"echo\" copy of=1 vol=20 pan=200 autopan=1000,16\n"
+                                       "phrase p: c4@1%40 c4@3\npattern A rows=2:\n  1: p\norder A\n");
+    const auto& hit = s.instruments[0];
+    const auto& low = s.instruments[1];
+    const auto& echo = s.instruments[2];
+    EXPECT_EQ(echo.sample, hit.sample) << "a copy plays the same sound";
+    EXPECT_EQ(echo.panning, 200);
+    EXPECT_EQ(hit.volume, 32) << "mix 50 halves instrument volumes";
+    EXPECT_EQ(echo.volume, 10);
+    EXPECT_EQ(cell(s, 0, 0, 0).volume, 0x10 + 20) << "and set-volume cells";
+    // base=c3: an octave lower written note plays the sample at its own rate.
+    double pitch = hit.relativeNote + hit.finetune / 128.0, lowPitch = low.relativeNote + low.finetune / 128.0;
+    EXPECT_NEAR(lowPitch - pitch, 12, 1.0 / 128);
+    // 1000 ms at 125 BPM = 50 ticks: centre, one side, the other, centre, looped.
+    ASSERT_EQ(echo.panningEnvelope.size(), 4u);
+    EXPECT_EQ(echo.panningEnvelope[1].tick, 12);
+    EXPECT_EQ(echo.panningEnvelope[1].value, 16);
+    EXPECT_EQ(echo.panningEnvelope[2].value, 48);
+    EXPECT_EQ(echo.panningEnvelope[3].tick, 50);
+    EXPECT_TRUE(hit.panningEnvelope.empty());
+}
+
 TEST(SongCompiler, ReportsErrorsWithTheirLine) {
     struct Bad {
         std::string body, message;
@@ -156,6 +182,9 @@ TEST(SongCompiler, ReportsErrorsWithTheirLine) {
         {"inst 4 \"x\" organ\n", "line 6: unknown instrument model organ"},
         {"inst 4 \"x\" lead cutoff=high\n", "cutoff is not a number"},
         {"tempo 3\n", "unknown statement tempo"},
+        {"inst 4 \"x\" copy of=9\n", "line 6: copy of an instrument not defined before"},
+        {"inst 4 \"x\" hat autopan=100,40\n", "autopan depth"},
+        {"inst 4 \"x\" hat base=h2\n", "base must be a note"},
     };
     for (const Bad& b : cases) {
         try {

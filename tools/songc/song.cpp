@@ -261,6 +261,7 @@ class Compiler {
             if (params.has("vol")) ins.volume = uint8_t(std::clamp(params.num("vol", 64), 0.0, 64.0));
             if (params.has("pan")) ins.panning = uint8_t(std::clamp(params.num("pan", 128), 0.0, 255.0));
             if (params.has("adsr")) envelope(line, params.str("adsr", ""), ins);
+            if (params.has("autopan")) autopan(line, params.str("autopan", ""), ins);
             if (song.instruments.size() < size_t(slot)) song.instruments.resize(size_t(slot));
             song.instruments[size_t(slot) - 1] = ins;
             return;
@@ -295,6 +296,7 @@ class Compiler {
                 ins.vibratoDepth = uint8_t(v[2]), ins.vibratoRate = uint8_t(v[3]);
             }
             ins.fadeout = uint16_t(params.num("fadeout", 0));
+            if (params.has("autopan")) autopan(line, params.str("autopan", ""), ins);
         } catch (const std::runtime_error& e) {
             std::string m = e.what();
             if (m.rfind("line ", 0) == 0) throw;
@@ -312,6 +314,17 @@ class Compiler {
         if (count ? out.size() != count : out.empty())
             fail(line, "expected " + std::to_string(count) + " values: " + list);
         return out;
+    }
+
+    // period ms, depth -> a panning envelope swinging from one side to the other and back, looped.
+    void autopan(int line, const std::string& text, Instrument& ins) {
+        std::vector<int> v = numbers(line, text, 2);
+        if (v[1] > 32) fail(line, "autopan depth must be 0..32");
+        int period = std::max(4, int(std::lround(v[0] * song.bpm * 0.4 / 1000.0)));
+        ins.panningEnvelope = {{0, uint16_t(32)},
+                               {uint16_t(period / 4), uint16_t(32 - v[1])},
+                               {uint16_t(3 * period / 4), uint16_t(32 + v[1])},
+                               {uint16_t(period), uint16_t(32)}};
     }
 
     // attack ms, decay ms, sustain level, release ms -> a volume envelope with a sustain point.

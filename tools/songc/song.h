@@ -22,7 +22,8 @@
 // Instrument keys: vol 0..64, pan 0..255, bits 8|16, shift (semitones the written note sounds
 // away from concert pitch, c4 = middle C), base (for unpitched sounds: the note that plays the
 // sample at its own rate), peak 0..1, adsr=a_ms,d_ms,sustain,r_ms,
-// vib=type,sweep,depth,rate, and the model's own keys.
+// vib=type,sweep,depth,rate, autopan=period_ms,depth (a looping panning envelope, depth 0..32),
+// and the model's own keys.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +57,7 @@ struct Instrument {
     int8_t finetune = 0;
     std::vector<EnvelopePoint> volumeEnvelope; // empty: none
     int sustainPoint = -1;
+    std::vector<EnvelopePoint> panningEnvelope; // 32 = centre; looped over all its points when set
     uint16_t fadeout = 0;
     uint8_t vibratoType = 0, vibratoSweep = 0, vibratoDepth = 0, vibratoRate = 0;
 };

@@ -49,6 +49,13 @@ xm::Module toModule(const Song& song) {
                     xi.volumeEnvelope.sustainPoint = uint8_t(in.sustainPoint);
                 }
             }
+            if (!in.panningEnvelope.empty()) {
+                xi.panningEnvelope.enabled = true;
+                for (const EnvelopePoint& p : in.panningEnvelope) xi.panningEnvelope.points.push_back({p.tick, p.value});
+                xi.panningEnvelope.loop = true;
+                xi.panningEnvelope.loopStart = 0;
+                xi.panningEnvelope.loopEnd = uint8_t(in.panningEnvelope.size() - 1);
+            }
             xi.fadeout = in.fadeout;
             xi.vibratoType = in.vibratoType;
             xi.vibratoSweep = in.vibratoSweep;
