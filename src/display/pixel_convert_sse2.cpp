@@ -18,20 +18,25 @@ inline __m128i swapRedBlue(__m128i x) {
     return _mm_or_si128(br, _mm_and_si128(x, splat(0xFF00)));
 }
 
-// Four pixels of 0x??XXYYZZ packed to their low three bytes: bytes 0..11 of the result, 12..15 zero.
-inline __m128i pack24(__m128i x) {
+// Each 64-bit lane of the result: its two pixels' low three bytes as one 6-byte chunk.
+inline __m128i chunks24(__m128i x) {
     const __m128i lowPixel = _mm_set1_epi64x(0x0000000000FFFFFFll);
     const __m128i highPixel = _mm_set1_epi64x(0x00FFFFFF00000000ll);
-    // Each 64-bit lane: its two pixels as six adjacent bytes.
-    __m128i q = _mm_or_si128(_mm_and_si128(x, lowPixel), _mm_srli_epi64(_mm_and_si128(x, highPixel), 8));
-    return _mm_or_si128(_mm_move_epi64(q), _mm_slli_si128(_mm_srli_si128(q, 8), 6));
+    return _mm_or_si128(_mm_and_si128(x, lowPixel), _mm_srli_epi64(_mm_and_si128(x, highPixel), 8));
 }
 
-// Sixteen pixels of 3 bytes: four 12-byte groups into three full stores.
-inline void store48(uint8_t* d, __m128i g0, __m128i g1, __m128i g2, __m128i g3) {
-    store16(d, _mm_or_si128(g0, _mm_slli_si128(g1, 12)));
-    store16(d + 16, _mm_or_si128(_mm_srli_si128(g1, 4), _mm_slli_si128(g2, 8)));
-    store16(d + 32, _mm_or_si128(_mm_srli_si128(g2, 8), _mm_slli_si128(g3, 4)));
+// Sixteen pixels, four registers of 6-byte chunks c0..c7, into 48 bytes in three stores. Every
+// group of four chunks makes three 8-byte words: c0 | c1 << 48, c1 >> 16 | c2 << 32,
+// c2 >> 32 | c3 << 16; pairing the chunks first (c0 with c4, ...) makes both groups at once.
+inline void store48(uint8_t* d, __m128i q0, __m128i q1, __m128i q2, __m128i q3) {
+    __m128i a = _mm_unpacklo_epi64(q0, q2), b = _mm_unpackhi_epi64(q0, q2);
+    __m128i c = _mm_unpacklo_epi64(q1, q3), e = _mm_unpackhi_epi64(q1, q3);
+    __m128i w03 = _mm_or_si128(a, _mm_slli_epi64(b, 48));
+    __m128i w14 = _mm_or_si128(_mm_srli_epi64(b, 16), _mm_slli_epi64(c, 32));
+    __m128i w25 = _mm_or_si128(_mm_srli_epi64(c, 32), _mm_slli_epi64(e, 16));
+    store16(d, _mm_unpacklo_epi64(w03, w14));
+    store16(d + 16, _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(w25), _mm_castsi128_pd(w03), 2)));
+    store16(d + 32, _mm_unpackhi_epi64(w14, w25));
 }
 
 // Red and blue (masked to their top five bits) placed by one multiply-add: the low 16-bit half of
@@ -84,16 +89,16 @@ void sse2Bgr32(const uint32_t* s, uint8_t* d, int count) {
 void sse2Rgb24(const uint32_t* s, uint8_t* d, int count) {
     int i = 0;
     for (; i + 16 <= count; i += 16)
-        store48(d + i * 3, pack24(load4(s + i)), pack24(load4(s + i + 4)), pack24(load4(s + i + 8)),
-                pack24(load4(s + i + 12)));
+        store48(d + i * 3, chunks24(load4(s + i)), chunks24(load4(s + i + 4)), chunks24(load4(s + i + 8)),
+                chunks24(load4(s + i + 12)));
     rgb24Tail(s, d, i, count);
 }
 
 void sse2Bgr24(const uint32_t* s, uint8_t* d, int count) {
     int i = 0;
     for (; i + 16 <= count; i += 16)
-        store48(d + i * 3, pack24(swapRedBlue(load4(s + i))), pack24(swapRedBlue(load4(s + i + 4))),
-                pack24(swapRedBlue(load4(s + i + 8))), pack24(swapRedBlue(load4(s + i + 12))));
+        store48(d + i * 3, chunks24(swapRedBlue(load4(s + i))), chunks24(swapRedBlue(load4(s + i + 4))),
+                chunks24(swapRedBlue(load4(s + i + 8))), chunks24(swapRedBlue(load4(s + i + 12))));
     bgr24Tail(s, d, i, count);
 }
 
