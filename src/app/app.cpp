@@ -72,26 +72,28 @@ void startViewer() {
     renderSkinBackgrounds(0, 0, 799, 599, 0, 0);
 }
 
-void runViewerLoop() {
-    while (!escapeEdge() && !quitRequested && !shutdownRequested()) {
-        viewerFrameStart = platform::clockSeconds();
-        arrowStep();
-        wheelStep();
-        buttonStep();
-        menuStep();
-        drawViewerFrame();
-        if (preparedPage.lineCount > 32) {
-            drawScrollThumb();
-            updateScrollbarDrag();
-        } else {
-            shortPageRule();
-        }
-        drawPointer(mouseState.x, mouseState.y);
-        displayPresent(screenBuffer.pixels);
-        mouseInputStep();
-        platform::sleepMs(1);
-        viewerPhase += (platform::clockSeconds() - viewerFrameStart) * 250.0;
+void runViewerFrame() {
+    viewerFrameStart = platform::clockSeconds();
+    arrowStep();
+    wheelStep();
+    buttonStep();
+    menuStep();
+    drawViewerFrame();
+    if (preparedPage.lineCount > 32) {
+        drawScrollThumb();
+        updateScrollbarDrag();
+    } else {
+        shortPageRule();
     }
+    drawPointer(mouseState.x, mouseState.y);
+    displayPresent(screenBuffer.pixels);
+    mouseInputStep();
+    platform::sleepMs(1);
+    viewerPhase += (platform::clockSeconds() - viewerFrameStart) * 250.0;
+}
+
+void runViewerLoop() {
+    while (!escapeEdge() && !quitRequested && !shutdownRequested()) runViewerFrame();
 }
 
 void shutDown() {

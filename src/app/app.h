@@ -13,6 +13,10 @@ void buildProgramTables();
 // are rendered.
 void startViewer();
 
+// One pass of the viewer loop: input steps, drawing, present, mouse input, sleep, phase. The loop
+// runs it; benchmarks run it to time a frame.
+void runViewerFrame();
+
 // The viewer loop, until Escape gives an edge, QUIT was clicked or a shutdown was requested.
 void runViewerLoop();
 

@@ -50,6 +50,8 @@ void setSurfaceFormat(const platform::SurfaceFormat& format);
 void setFrameLimit(int frames);
 // A copy of the last shown surface, converted back to 0x00RRGGBB when the layout is the default.
 const std::vector<uint32_t>& lastFrame();
+// Off: shown frames are not copied into lastFrame (benchmarks that time presenting). On after reset.
+void setKeepLastFrame(bool on);
 
 // ---- window faults ------------------------------------------------------------------------
 void failWindowOpen(const std::string& reason);
@@ -61,6 +63,8 @@ void setAutoPullAudio(bool on);
 // Pulls frames from the open stream with this id (streams are numbered from 0 in opening order)
 // on the calling thread; returns false when the stream is not open or not started.
 bool pullAudio(int streamId, int frames, std::vector<int16_t>* out = nullptr);
+// Off: pulled audio is handed out but not kept in the captures (benchmarks, long runs). On after reset.
+void setCaptureAudio(bool on);
 // Everything pulled so far from stream id, and its format.
 const std::vector<int16_t>& capturedAudio(int streamId);
 int streamRate(int streamId);

@@ -54,6 +54,8 @@ struct HeadlessState {
     int keyState[static_cast<int>(platform::Key::Count)] = {};
     std::atomic<bool> quit{false};
     bool autoPull = true;
+    bool captureAudio = true;
+    bool keepLastFrame = true;
     std::string audioFailure;
     std::vector<std::unique_ptr<platform::AudioStream>> streams;
     std::vector<std::unique_ptr<platform::AudioStream>> retiredStreams;  // closed by reset, kept alive
@@ -109,7 +111,7 @@ void pullInto(platform::AudioStream& st, int frames, std::vector<int16_t>* out) 
         st.fill(st.user, buffer.data(), frames);
         st.framesPulled += frames;
     }
-    st.captured.insert(st.captured.end(), buffer.begin(), buffer.end());
+    if (state().captureAudio) st.captured.insert(st.captured.end(), buffer.begin(), buffer.end());
     if (out) out->insert(out->end(), buffer.begin(), buffer.end());
 }
 
@@ -198,7 +200,7 @@ void windowUnlockAndShow() {
     auto& s = state();
     bool xrgb = s.format.bits == 32 && s.format.redMask == 0xFF0000 && s.format.greenMask == 0xFF00 &&
                 s.format.blueMask == 0xFF;
-    if (xrgb) {
+    if (xrgb && s.keepLastFrame) {
         const uint32_t* p = reinterpret_cast<const uint32_t*>(s.surface.data());
         std::copy(p, p + s.lastFrame.size(), s.lastFrame.begin());
     }
@@ -298,6 +300,8 @@ void reset() {
     std::fill(std::begin(s.keyState), std::end(s.keyState), 0);
     s.quit = false;
     s.autoPull = true;
+    s.captureAudio = true;
+    s.keepLastFrame = true;
     s.audioFailure.clear();
     {
         // Streams a player still holds from an earlier test stay valid (closed), so a late
@@ -372,6 +376,8 @@ const std::vector<uint32_t>& lastFrame() { return state().lastFrame; }
 void failWindowOpen(const std::string& reason) { state().windowFailure = reason; }
 
 void setAutoPullAudio(bool on) { state().autoPull = on; }
+void setCaptureAudio(bool on) { state().captureAudio = on; }
+void setKeepLastFrame(bool on) { state().keepLastFrame = on; }
 
 namespace {
 platform::AudioStream* streamById(int id) {
