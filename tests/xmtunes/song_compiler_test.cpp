@@ -183,6 +183,8 @@ TEST(SongCompiler, ReportsErrorsWithTheirLine) {
         {"inst 4 \"x\" lead cutoff=high\n", "cutoff is not a number"},
         {"tempo 3\n", "unknown statement tempo"},
         {"inst 4 \"x\" copy of=9\n", "line 6: copy of an instrument not defined before"},
+        {"inst 4 \"x\" lead shift=96\n", "tone too high"},
+        {"alias z = y\nalias y = z%20\nphrase p: z\n", "line 8: alias refers to itself"},
         {"inst 4 \"x\" hat autopan=100,40\n", "autopan depth"},
         {"inst 4 \"x\" hat base=h2\n", "base must be a note"},
     };

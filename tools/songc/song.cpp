@@ -344,7 +344,8 @@ class Compiler {
     }
 
     // One token, with aliases resolved; the phrase state carries the sticky instrument and length.
-    Parsed token(int line, const std::string& text, PhraseState& state, bool chordMode) {
+    Parsed token(int line, const std::string& text, PhraseState& state, bool chordMode, int depth = 0) {
+        if (depth > 8) fail(line, "alias refers to itself: " + text);
         size_t headEnd = 0;
         if (!text.empty() && (text[0] == '.' || text[0] == '-' || text[0] == '^')) {
             headEnd = 1;
@@ -356,7 +357,7 @@ class Compiler {
         std::string head = text.substr(0, headEnd);
         std::string mods = text.substr(headEnd);
         auto alias = aliases.find(head);
-        if (alias != aliases.end()) return token(line, alias->second + mods, state, chordMode);
+        if (alias != aliases.end()) return token(line, alias->second + mods, state, chordMode, depth + 1);
 
         Parsed p{};
         if (head == "." || head == "-" || head.empty()) {

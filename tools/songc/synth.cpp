@@ -12,7 +12,7 @@ namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
-double Params_parse(const std::string& key, const std::string& text) {
+double parseNumber(const std::string& key, const std::string& text) {
     try {
         size_t used = 0;
         double v = std::stod(text, &used);
@@ -103,6 +103,7 @@ SynthSample tone(const Params& p, uint32_t seed, bool padLike) {
     double cutoffKeyed = cutoff; // cutoff relative to the tone when given as a multiple
     if (p.has("cutmul")) cutoffKeyed = p.num("cutmul", 8) * target;
     if (voices < 1 || voices > 16) throw std::runtime_error("voices must be 1..16");
+    if (!(target > 0) || target > s.rate / 4) throw std::runtime_error("tone too high for the sample rate");
 
     bool single = voices == 1 && spread == 0 && octave == 0 && fifth == 0 && loopSeconds == 0;
     size_t loopLen;
@@ -274,6 +275,7 @@ SynthSample pluck(const Params& p, uint32_t seed) {
     SynthSample s;
     s.rate = p.num("rate", 44100);
     double target = p.num("toneHz", 261.6256);
+    if (!(target > 0) || target > s.rate / 4) throw std::runtime_error("tone too high for the sample rate");
     double damping = p.num("damp", 0.5); // 0 bright .. 1 dull
     double sustain = p.num("sustain", 0.996);
     double bright = p.num("bright", 0.6);
@@ -356,7 +358,7 @@ SynthSample sweep(const Params& p, uint32_t seed) {
 
 double Params::num(const std::string& key, double fallback) const {
     auto it = values.find(key);
-    return it == values.end() ? fallback : Params_parse(key, it->second);
+    return it == values.end() ? fallback : parseNumber(key, it->second);
 }
 
 std::string Params::str(const std::string& key, const std::string& fallback) const {
