@@ -1,0 +1,244 @@
+// The scene's groups with their habits, and the month-by-month draw of their releases.
+#include "releasegen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace releasegen {
+namespace {
+
+// splitmix64: small, fast and the same everywhere.
+struct Random {
+    std::uint64_t state;
+    std::uint64_t next() {
+        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    double uniform() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
+    int below(int n) { return static_cast<int>(uniform() * n); }
+    template <typename T, size_t N> const T& pick(const T (&items)[N]) { return items[below(int(N))]; }
+    // Knuth's product method; the means here stay small.
+    int poisson(double mean) {
+        const double limit = std::exp(-mean);
+        int k = 0;
+        for (double p = uniform(); p > limit; p *= uniform())
+            ++k;
+        return k;
+    }
+};
+
+enum Kind { Demo, Intro, MusicDisk, Graphics, Tool, Game, KindCount };
+const char* const KindNames[KindCount] = {"demo", "intro", "musicdisk", "graphics", "tool", "game"};
+
+// Relative weights of the six kinds for each flavour of group.
+struct Flavour {
+    char code;
+    double weight[KindCount];
+};
+const Flavour Flavours[] = {
+    {'D', {6, 3, 1, 1, 0.3, 0.3}}, // demo crews
+    {'I', {2, 7, 1, 0.5, 0.5, 0.2}}, // size-coding intro makers
+    {'M', {1.5, 1, 6, 0.5, 0.3, 0.2}}, // musicians
+    {'G', {1.5, 0.5, 0.5, 6, 0.3, 0.3}}, // pixel artists
+    {'T', {1, 1, 0.5, 0.5, 5, 0.5}}, // tool coders
+    {'X', {1, 1, 1, 1, 0.5, 5}}, // game makers
+    {'B', {3, 2, 2, 2, 1, 1}}, // all-rounders
+};
+
+struct Group {
+    const char* name;
+    int founded;     // first year with releases
+    int ended;       // last year with releases; 0 = still active
+    double perYear;  // releases a year at full strength
+    int peak;        // the year of full strength
+    char flavour;
+    const char* platform;
+};
+
+// Names stay within twelve characters so the block lettering of each fits a page line.
+const Group Groups[] = {
+    {"LANTERNFISH", 2001, 0, 14, 2009, 'D', "PC"},
+    {"MOSS CIRCUIT", 2001, 0, 11, 2006, 'B', "PC"},
+    {"VELVET ANVIL", 2002, 0, 9, 2008, 'M', "PC"},
+    {"TIN OWLS", 2001, 2007, 10, 2003, 'D', "Amiga"},
+    {"GLASSHOUND", 2003, 0, 12, 2009, 'I', "PC"},
+    {"PAPER COMET", 2001, 0, 8, 2005, 'G', "C64"},
+    {"SALTMERIDIAN", 2004, 0, 7, 2009, 'D', "PC"},
+    {"OAKTONE", 2001, 0, 9, 2002, 'M', "C64"},
+    {"FERROLUME", 2002, 2008, 8, 2004, 'D', "PC"},
+    {"BRASSWORM", 2001, 0, 7, 2007, 'T', "PC"},
+    {"NOCTULA", 2005, 0, 10, 2009, 'B', "PC"},
+    {"QUINCEWORKS", 2001, 2005, 9, 2002, 'X', "PC"},
+    {"DUSKPETAL", 2003, 0, 6, 2006, 'G', "Amiga"},
+    {"RUSTLARK", 2001, 0, 8, 2001, 'D', "C64"},
+    {"STATIC HARE", 2006, 0, 11, 2009, 'I', "PC"},
+    {"BLUE KILN", 2002, 0, 6, 2008, 'G', "PC"},
+    {"MARROWSTAR", 2001, 2006, 7, 2003, 'B', "Atari"},
+    {"CINDERWICK", 2004, 0, 9, 2007, 'D', "PC"},
+    {"PIXELMOTHS", 2002, 0, 8, 2004, 'G', "C64"},
+    {"ORBWEAVE", 2007, 0, 10, 2009, 'D', "PC"},
+    {"SLOW ORCHARD", 2001, 0, 5, 2005, 'M', "Amiga"},
+    {"IRONFERN", 2003, 0, 7, 2006, 'T', "C64"},
+    {"KELPMACHINE", 2005, 0, 8, 2008, 'X', "Handheld"},
+    {"TUNDRA CAKE", 2001, 2004, 8, 2002, 'D', "PC"},
+    {"ZEPHYRIX", 2002, 0, 9, 2009, 'I', "PC"},
+    {"MOTHBALLERS", 2001, 0, 6, 2001, 'B', "C64"},
+    {"GRAVELSONG", 2004, 0, 8, 2007, 'M', "PC"},
+    {"WAXWING", 2001, 2009, 7, 2004, 'G', "Amiga"},
+    {"OPAL ENGINE", 2003, 0, 9, 2008, 'T', "PC"},
+    {"CHALKBYTE", 2006, 0, 9, 2009, 'G', "PC"},
+    {"HOLLOW PEAR", 2002, 0, 6, 2003, 'D', "Atari"},
+    {"FOXGLOVE 8", 2001, 0, 7, 2006, 'D', "C64"},
+    {"NIMBUSTRACK", 2005, 0, 7, 2009, 'M', "PC"},
+    {"SPOOLHEAD", 2001, 2003, 9, 2001, 'X', "PC"},
+    {"COPPER LAMB", 2003, 0, 8, 2005, 'D', "Amiga"},
+    {"QUARTZMILL", 2002, 0, 7, 2009, 'B', "PC"},
+    {"LOWTIDE", 2001, 0, 5, 2004, 'M', "C64"},
+    {"RADISH KING", 2007, 0, 9, 2009, 'X', "Handheld"},
+    {"EMBERLINE", 2001, 0, 8, 2003, 'I', "PC"},
+    {"SUNDIAL CREW", 2002, 2007, 7, 2004, 'B', "PC"},
+    {"PLUMVECTOR", 2004, 0, 10, 2009, 'D', "PC"},
+    {"SOFTSHELL", 2003, 0, 6, 2005, 'G', "Atari"},
+    {"TINDERBOX 7", 2001, 0, 7, 2008, 'T', "PC"},
+    {"CRANKGHOST", 2005, 0, 8, 2007, 'D', "C64"},
+    {"BELLJAR", 2006, 0, 7, 2009, 'M', "PC"},
+    {"HEXAGLOW", 2002, 0, 8, 2006, 'I', "PC"},
+    {"MIDNIGHT YAK", 2001, 2005, 6, 2001, 'D', "Amiga"},
+    {"WOOLGATHER", 2008, 0, 11, 2009, 'B', "PC"},
+    {"SCARABELLE", 2003, 0, 6, 2004, 'G', "C64"},
+    {"FJORDLIGHT", 2001, 0, 9, 2005, 'D', "PC"},
+    {"PINEWIRE", 2004, 0, 6, 2006, 'T', "Amiga"},
+    {"TAPIR SOUND", 2002, 0, 8, 2003, 'M', "PC"},
+    {"CLOCKMOSS", 2005, 0, 7, 2008, 'D', "Atari"},
+    {"MANGO DELTA", 2001, 2006, 7, 2002, 'X', "PC"},
+    {"STORMKETTLE", 2003, 0, 9, 2009, 'D', "PC"},
+    {"VOXEL BAKERY", 2006, 0, 8, 2008, 'I', "PC"},
+    {"SNOWCRANE", 2002, 0, 6, 2009, 'G', "PC"},
+    {"LINOCUT", 2004, 0, 5, 2006, 'G', "Amiga"},
+    {"ALBATROSS 9", 2001, 0, 7, 2002, 'B', "C64"},
+    {"DRIFTGLASS", 2007, 0, 8, 2009, 'M', "PC"},
+    {"NEON THISTLE", 2008, 0, 10, 2009, 'D', "PC"},
+    {"BITMEADOW", 2003, 2008, 7, 2005, 'X', "Handheld"},
+};
+
+const char* const Platforms[] = {"PC", "PC", "PC", "C64", "Amiga", "Atari", "Handheld"};
+
+const char* const Adjectives[] = {
+    "Velvet",  "Silent",  "Hollow",  "Crimson", "Frozen", "Quiet",   "Electric", "Golden",  "Broken",
+    "Distant", "Paper",   "Liquid",  "Ninth",   "Sunken", "Gentle",  "Feral",    "Amber",   "Restless",
+    "Tiny",    "Endless", "Crooked", "Hidden",  "Warm",   "Cold",    "Lucid",    "Orbital", "Wooden",
+    "Fading",  "Neon",    "Pale",    "Wild",    "Lost",   "Perfect", "Second",   "Lunar",   "Bitter",
+};
+const char* const Nouns[] = {
+    "Tides",   "Orbit",   "Lantern", "Harbour", "Engine",  "Garden",  "Signal",  "Meadow",  "Circuit",
+    "Comet",   "Mirror",  "Machine", "Forest",  "Pulse",   "Canyon",  "Ember",   "Prism",   "Voyage",
+    "Thunder", "Clockwork", "Static", "Horizon", "Lighthouse", "Glacier", "Cascade", "Ritual", "Spiral",
+    "Kettle",  "Marble",  "Feather", "Vector",  "Raster",  "Copper",  "Moth",    "Delta",   "Atlas",
+};
+const char* const Places[] = {"the Deep", "Mars", "Tomorrow", "the North", "Dawn", "Glass", "the Moon",
+                              "Midnight", "Rain", "Sand", "the Void", "Winter"};
+
+std::string demoTitle(Random& r) {
+    switch (r.below(4)) {
+    case 0: return std::string(r.pick(Adjectives)) + " " + r.pick(Nouns);
+    case 1: return std::string(r.pick(Nouns)) + " of " + r.pick(Places);
+    case 2: return std::string("The ") + r.pick(Adjectives) + " " + r.pick(Nouns);
+    default: return r.pick(Nouns);
+    }
+}
+
+std::string titleFor(Kind kind, Random& r) {
+    switch (kind) {
+    case Demo: return demoTitle(r);
+    case Intro: {
+        const char* const sizes[] = {" 4k", " 4k", " 64k", " 64k", " 1k", " 256b"};
+        return std::string(r.pick(Nouns)) + r.pick(sizes);
+    }
+    case MusicDisk: {
+        const char* const forms[] = {" Tunes", " Sessions", " Sounds", " Grooves", " Chimes"};
+        return std::string(r.pick(Adjectives)) + r.pick(forms) + " " + std::to_string(1 + r.below(9));
+    }
+    case Graphics: {
+        const char* const forms[] = {" Pixels", " Canvas", " Gallery", " Palette", " Sketches"};
+        return std::string(r.pick(Nouns)) + r.pick(forms);
+    }
+    case Tool: {
+        const char* const forms[] = {"Tracker", "Edit", "Paint", "Synth", "Fonter", "Player"};
+        return std::string(r.pick(Nouns)) + r.pick(forms) + " " + std::to_string(1 + r.below(4)) + "." +
+               std::to_string(r.below(10));
+    }
+    default: {
+        const char* const forms[] = {" Quest", " Rally", " Panic", " Tennis", " Frenzy", " Tactics"};
+        return std::string(r.pick(Nouns)) + r.pick(forms);
+    }
+    }
+}
+
+// Party seasons: Easter, summer and the Christmas parties bring more releases.
+double seasonOf(int month) {
+    const double season[13] = {0, 0.8, 0.8, 1.0, 1.5, 0.9, 0.8, 0.9, 1.5, 0.9, 1.0, 1.0, 1.8};
+    return season[month];
+}
+
+// Strength in a year: growing to the peak, fading slowly after it.
+double strengthIn(const Group& g, int year) {
+    if (year < g.founded || (g.ended && year > g.ended)) return 0;
+    const int fromPeak = year - g.peak;
+    if (fromPeak < 0) return std::max(0.35, 1.0 + 0.2 * fromPeak);
+    return std::max(0.3, 1.0 - 0.12 * fromPeak);
+}
+
+struct Row {
+    int year, month, day;
+    std::string group, title, kind, platform;
+};
+
+} // namespace
+
+std::string generateReleases(std::uint64_t seed) {
+    Random r{seed};
+    std::vector<Row> rows;
+    const int daysIn[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    for (int year = 2001; year <= 2009; ++year)
+        for (int month = 1; month <= 12; ++month)
+            for (const Group& g : Groups) {
+                const double mean = 1.3 * g.perYear / 12.0 * strengthIn(g, year) * seasonOf(month);
+                if (mean <= 0) continue;
+                const Flavour* f = &Flavours[0];
+                for (const Flavour& each : Flavours)
+                    if (each.code == g.flavour) f = &each;
+                double total = 0;
+                for (double w : f->weight)
+                    total += w;
+                for (int n = r.poisson(mean); n > 0; --n) {
+                    double pick = r.uniform() * total;
+                    int kind = 0;
+                    while (kind < KindCount - 1 && pick >= f->weight[kind])
+                        pick -= f->weight[kind++];
+                    const int leap = month == 2 && year % 4 == 0;
+                    Row row{year, month, 1 + r.below(daysIn[month] + leap), g.name,
+                            titleFor(Kind(kind), r), KindNames[kind],
+                            r.uniform() < 0.85 ? g.platform : r.pick(Platforms)};
+                    rows.push_back(row);
+                }
+            }
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        return std::tie(a.year, a.month, a.day) < std::tie(b.year, b.month, b.day);
+    });
+    std::string out = "date,group,title,kind,platform\n";
+    char date[16];
+    for (const Row& row : rows) {
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d", row.year, row.month, row.day);
+        out += std::string(date) + "," + row.group + "," + row.title + "," + row.kind + "," + row.platform +
+               "\n";
+    }
+    return out;
+}
+
+} // namespace releasegen
