@@ -42,21 +42,21 @@ struct Flavour {
     double weight[KindCount];
 };
 const Flavour Flavours[] = {
-    {'D', {6, 3, 1, 1, 0.3, 0.3}}, // demo crews
-    {'I', {2, 7, 1, 0.5, 0.5, 0.2}}, // size-coding intro makers
-    {'M', {1.5, 1, 6, 0.5, 0.3, 0.2}}, // musicians
+    {'D', {6, 3, 1, 1, 0.3, 0.3}},       // demo crews
+    {'I', {2, 7, 1, 0.5, 0.5, 0.2}},     // size-coding intro makers
+    {'M', {1.5, 1, 6, 0.5, 0.3, 0.2}},   // musicians
     {'G', {1.5, 0.5, 0.5, 6, 0.3, 0.3}}, // pixel artists
-    {'T', {1, 1, 0.5, 0.5, 5, 0.5}}, // tool coders
-    {'X', {1, 1, 1, 1, 0.5, 5}}, // game makers
-    {'B', {3, 2, 2, 2, 1, 1}}, // all-rounders
+    {'T', {1, 1, 0.5, 0.5, 5, 0.5}},     // tool coders
+    {'X', {1, 1, 1, 1, 0.5, 5}},         // game makers
+    {'B', {3, 2, 2, 2, 1, 1}},           // all-rounders
 };
 
 struct Group {
     const char* name;
-    int founded;     // first year with releases
-    int ended;       // last year with releases; 0 = still active
-    double perYear;  // releases a year at full strength
-    int peak;        // the year of full strength
+    int founded;    // first year with releases
+    int ended;      // last year with releases; 0 = still active
+    double perYear; // releases a year at full strength
+    int peak;       // the year of full strength
     char flavour;
     const char* platform;
 };
@@ -136,13 +136,13 @@ const char* const Adjectives[] = {
     "Fading",  "Neon",    "Pale",    "Wild",    "Lost",   "Perfect", "Second",   "Lunar",   "Bitter",
 };
 const char* const Nouns[] = {
-    "Tides",   "Orbit",   "Lantern", "Harbour", "Engine",  "Garden",  "Signal",  "Meadow",  "Circuit",
-    "Comet",   "Mirror",  "Machine", "Forest",  "Pulse",   "Canyon",  "Ember",   "Prism",   "Voyage",
-    "Thunder", "Clockwork", "Static", "Horizon", "Lighthouse", "Glacier", "Cascade", "Ritual", "Spiral",
-    "Kettle",  "Marble",  "Feather", "Vector",  "Raster",  "Copper",  "Moth",    "Delta",   "Atlas",
+    "Tides",   "Orbit",     "Lantern", "Harbour", "Engine",     "Garden",  "Signal",  "Meadow", "Circuit",
+    "Comet",   "Mirror",    "Machine", "Forest",  "Pulse",      "Canyon",  "Ember",   "Prism",  "Voyage",
+    "Thunder", "Clockwork", "Static",  "Horizon", "Lighthouse", "Glacier", "Cascade", "Ritual", "Spiral",
+    "Kettle",  "Marble",    "Feather", "Vector",  "Raster",     "Copper",  "Moth",    "Delta",  "Atlas",
 };
-const char* const Places[] = {"the Deep", "Mars", "Tomorrow", "the North", "Dawn", "Glass", "the Moon",
-                              "Midnight", "Rain", "Sand", "the Void", "Winter"};
+const char* const Places[] = {"the Deep", "Mars",     "Tomorrow", "the North", "Dawn",     "Glass",
+                              "the Moon", "Midnight", "Rain",     "Sand",      "the Void", "Winter"};
 
 std::string demoTitle(Random& r) {
     switch (r.below(4)) {
@@ -222,8 +222,12 @@ std::string generateReleases(std::uint64_t seed) {
                     while (kind < KindCount - 1 && pick >= f->weight[kind])
                         pick -= f->weight[kind++];
                     const int leap = month == 2 && year % 4 == 0;
-                    Row row{year, month, 1 + r.below(daysIn[month] + leap), g.name,
-                            titleFor(Kind(kind), r), KindNames[kind],
+                    Row row{year,
+                            month,
+                            1 + r.below(daysIn[month] + leap),
+                            g.name,
+                            titleFor(Kind(kind), r),
+                            KindNames[kind],
                             r.uniform() < 0.85 ? g.platform : r.pick(Platforms)};
                     rows.push_back(row);
                 }
