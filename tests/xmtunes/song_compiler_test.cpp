@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -160,6 +161,20 @@ TEST(SongCompiler, InstrumentCopiesMixBaseAndAutopan) {
     EXPECT_EQ(echo.panningEnvelope[2].value, 48);
     EXPECT_EQ(echo.panningEnvelope[3].tick, 50);
     EXPECT_TRUE(hit.panningEnvelope.empty());
+}
+
+TEST(SongCompiler, SoundsMadeHigherAreTunedDownToTheSamePitch) {
+    songc::Song s = songc::compileSong("title \"t\"\nchannels 1\n"
+                                       "inst 1 \"low\" lead wave=sine\ninst 2 \"high\" lead wave=sine at=c6\n"
+                                       "phrase p: c4@1\npattern A:\n  1: p\norder A\n");
+    const auto& low = s.instruments[0];
+    const auto& high = s.instruments[1];
+    EXPECT_NEAR(double(low.loopLength) / high.loopLength, 4.0, 0.05) << "one cycle, two octaves up";
+    // Whatever pitch the data holds, written c4 must sound the same: the tuning makes up for it.
+    double lowHz = 44100.0 / low.loopLength, highHz = 44100.0 / high.loopLength;
+    double lowPlay = std::pow(2.0, (low.relativeNote + low.finetune / 128.0) / 12) * lowHz;
+    double highPlay = std::pow(2.0, (high.relativeNote + high.finetune / 128.0) / 12) * highHz;
+    EXPECT_NEAR(1200 * std::log2(highPlay / lowPlay), 0, 1.0);
 }
 
 TEST(SongCompiler, ReportsErrorsWithTheirLine) {

@@ -268,7 +268,15 @@ class Compiler {
         }
         try {
             double shift = params.num("shift", 0);
-            if (!params.has("toneHz")) params.values["toneHz"] = std::to_string(261.6255653 * std::pow(2.0, shift / 12));
+            // Pitched sounds are made at the written note `at` (default c4): near where they are played,
+            // so that playing them higher does not push their harmonics past the output rate.
+            int at = 49;
+            if (params.has("at")) {
+                at = parseNote(params.str("at", ""));
+                if (at < 0) fail(line, "at must be a note");
+            }
+            if (!params.has("toneHz"))
+                params.values["toneHz"] = std::to_string(261.6255653 * std::pow(2.0, (shift + at - 49) / 12));
             SynthSample s = synthesize(tail[0], params, uint32_t(slot));
             ins.bits = int(params.num("bits", 16));
             if (ins.bits != 8 && ins.bits != 16) fail(line, "bits must be 8 or 16");

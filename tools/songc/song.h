@@ -16,14 +16,15 @@
 // Tokens: head + modifiers. Heads: a note (c4, f#5, bb3), '.' or '-' (empty), '^' (key-off), an
 // alias, or nothing (modifiers only). Modifiers: @N instrument (sticky), %N volume 0..64, !XYY effect
 // (X = 0-9 A-Z as in the tracker, YY hex), & (effect on every row of the token), :N rows (sticky).
-// A pattern item is a phrase (chords: name.V for voice V, name.root, name.arp, name.seq for the voices
-// of seq= broken every step rows) with optional
-// +N/-N transpose, >N delay in rows (the tail is dropped), *P volume percent, xN repeat, @N instrument.
+// A pattern item is a phrase (chords: name.V for voice V, name.root, name.arp, name.seq for the
+// voices of seq= broken every step rows) with optional +N/-N transpose, >N delay in rows (the tail
+// is dropped), *P volume percent, xN repeat, @N instrument. Items follow each other; a channel
+// shorter than its pattern repeats from its start.
 // Instrument keys: vol 0..64, pan 0..255, bits 8|16, shift (semitones the written note sounds
-// away from concert pitch, c4 = middle C), base (for unpitched sounds: the note that plays the
-// sample at its own rate), peak 0..1, adsr=a_ms,d_ms,sustain,r_ms,
-// vib=type,sweep,depth,rate, autopan=period_ms,depth (a looping panning envelope, depth 0..32),
-// and the model's own keys.
+// away from concert pitch, c4 = middle C), at (the written note a pitched sound is made at),
+// base (for unpitched sounds: the note that plays the sample at its own rate), peak 0..1,
+// adsr=a_ms,d_ms,sustain,r_ms, vib=type,sweep,depth,rate, autopan=period_ms,depth (a looping
+// panning envelope, depth 0..32), and the model's own keys.
 #pragma once
 
 #include <cstdint>
