@@ -31,9 +31,8 @@ TEST(SongCompiler, LengthsAndInstrumentsAreStickyAndEffectsLandWhereAsked) {
     struct Expect {
         int row, note, instrument, volume, effect, param;
     } rows[] = {
-        {0, 49, 1, 0, 0, 0},      {1, 0, 0, 0, 0, 0},  {2, 51, 1, 0, 0, 0},
-        {3, 0, 0, 0, 0, 0},       {4, 97, 0, 0, 0, 0}, {5, 53, 2, 0x10 + 20, 10, 4},
-        {6, 0, 0, 0, 0, 0},       {7, 0, 0, 0, 0, 0},
+        {0, 49, 1, 0, 0, 0}, {1, 0, 0, 0, 0, 0},           {2, 51, 1, 0, 0, 0}, {3, 0, 0, 0, 0, 0},
+        {4, 97, 0, 0, 0, 0}, {5, 53, 2, 0x10 + 20, 10, 4}, {6, 0, 0, 0, 0, 0},  {7, 0, 0, 0, 0, 0},
     };
     for (const Expect& e : rows) {
         const Cell& c = cell(s, 0, e.row, 0);
@@ -45,7 +44,8 @@ TEST(SongCompiler, LengthsAndInstrumentsAreStickyAndEffectsLandWhereAsked) {
     }
     // '&' with a one-row token touches only that row; with a longer one every row of it.
     songc::Song t = compile("phrase p: c4@1:4!447& .:4!A01\npattern A:\n  1: p\norder A\n");
-    for (int r = 0; r < 4; ++r) EXPECT_EQ(cell(t, 0, r, 0).param, 0x47) << r;
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(cell(t, 0, r, 0).param, 0x47) << r;
     EXPECT_EQ(cell(t, 0, 4, 0).effect, 10);
     EXPECT_EQ(cell(t, 0, 5, 0).effect, 0);
 }
@@ -56,7 +56,8 @@ TEST(SongCompiler, NotesSharpsFlatsCommentsAndContinuationLines) {
                             "   hit hit%50 a#6 c0 b7 .\n"
                             "pattern A:\n  1: p\norder A\n");
     const int notes[] = {67, 47, 50, 50, 83, 1, 96, 0};
-    for (int r = 0; r < 8; ++r) EXPECT_EQ(cell(s, 0, r, 0).note, notes[r]) << r;
+    for (int r = 0; r < 8; ++r)
+        EXPECT_EQ(cell(s, 0, r, 0).note, notes[r]) << r;
     EXPECT_EQ(cell(s, 0, 2, 0).volume, 0x10 + 30);
     EXPECT_EQ(cell(s, 0, 3, 0).volume, 0x10 + 50) << "the token's own modifiers win over the alias";
     EXPECT_EQ(cell(s, 0, 4, 0).instrument, 2) << "the alias's instrument stays selected";
@@ -75,7 +76,8 @@ TEST(SongCompiler, ChordVoicesCenterOnTheGivenNote) {
     EXPECT_EQ(cell(s, 1, 0, 0).note, 61) << "root";
     EXPECT_EQ(cell(s, 1, 4, 0).note, 56) << "slash bass replaces the root";
     EXPECT_EQ(cell(s, 1, 0, 1).note, 61);
-    for (int r = 0; r < 4; ++r) EXPECT_EQ(cell(s, 1, r, 1).param, 0x47) << "arpeggio on every row, row " << r;
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(cell(s, 1, r, 1).param, 0x47) << "arpeggio on every row, row " << r;
     EXPECT_EQ(cell(s, 1, 4, 1).param, 0x37) << "minor third and fifth";
     EXPECT_EQ(cell(s, 2, 0, 0).note, 65) << "third voice of C";
     EXPECT_EQ(cell(s, 2, 0, 1).note, 73) << "fifth voice of a triad repeats the second an octave up";
@@ -87,7 +89,8 @@ TEST(SongCompiler, BrokenChordsRestartOnEveryChord) {
                             "pattern A:\n  1: b.seq\norder A\n");
     // C: g4 e5 g5 on rows 0, 2, 4 (voice 4 is voice 1 an octave up); Am starts over from its voice 1, a4.
     const int notes[] = {56, 0, 65, 0, 68, 0, 58, 0};
-    for (int r = 0; r < 8; ++r) EXPECT_EQ(cell(s, 0, r, 0).note, notes[r]) << r;
+    for (int r = 0; r < 8; ++r)
+        EXPECT_EQ(cell(s, 0, r, 0).note, notes[r]) << r;
     EXPECT_EQ(cell(s, 0, 6, 0).instrument, 2);
     EXPECT_THROW(compile("chords b: C@1:4\npattern A:\n  1: b.seq\norder A\n"), std::runtime_error);
 }
@@ -97,7 +100,8 @@ TEST(SongCompiler, PatternItemsRepeatTransposeDelayAndScale) {
                             "pattern A:\n  1: two +12 x2, two\n  2: soft *50 >1\norder A\n");
     // channel 1: c5 . c5 . c4 . (then the six rows repeat to fill the pattern)
     const int notes[] = {61, 0, 61, 0, 49, 0, 61, 0};
-    for (int r = 0; r < 8; ++r) EXPECT_EQ(cell(s, 0, r, 0).note, notes[r]) << r;
+    for (int r = 0; r < 8; ++r)
+        EXPECT_EQ(cell(s, 0, r, 0).note, notes[r]) << r;
     // channel 2 is delayed by one row and at half volume: instrument 2 defaults to 40. The delayed
     // phrase loses its last row rather than wrapping it to the front.
     EXPECT_EQ(cell(s, 0, 0, 1).note, 0);
@@ -152,7 +156,8 @@ TEST(SongCompiler, InstrumentCopiesMixBaseAndAutopan) {
     EXPECT_EQ(echo.volume, 10);
     EXPECT_EQ(cell(s, 0, 0, 0).volume, 0x10 + 20) << "and set-volume cells";
     // base=c3: an octave lower written note plays the sample at its own rate.
-    double pitch = hit.relativeNote + hit.finetune / 128.0, lowPitch = low.relativeNote + low.finetune / 128.0;
+    double pitch = hit.relativeNote + hit.finetune / 128.0,
+           lowPitch = low.relativeNote + low.finetune / 128.0;
     EXPECT_NEAR(lowPitch - pitch, 12, 1.0 / 128);
     // 1000 ms at 125 BPM = 50 ticks: centre, one side, the other, centre, looped.
     ASSERT_EQ(echo.panningEnvelope.size(), 4u);

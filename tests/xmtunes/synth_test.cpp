@@ -30,7 +30,8 @@ TEST(Synth, SustainedSoundsLoopWithoutAClick) {
     } cases[] = {
         {"lead", params({{"wave", "square"}, {"toneHz", "440"}})},
         {"lead", params({{"wave", "saw"}, {"detune", "20"}, {"voices", "3"}, {"loop", "0.5"}})},
-        {"bass", params({{"wave", "saw"}, {"cutmul", "3"}, {"fenv", "2000"}, {"sub", "0.6"}, {"toneHz", "55"}})},
+        {"bass",
+         params({{"wave", "saw"}, {"cutmul", "3"}, {"fenv", "2000"}, {"sub", "0.6"}, {"toneHz", "55"}})},
         {"pad", params({{"cutoff", "1800"}, {"octave", "0.3"}, {"fifth", "0.2"}})},
     };
     for (const Case& c : cases) {
@@ -69,10 +70,12 @@ TEST(Synth, OneShotsAreRepeatableAndEndInSilence) {
         EXPECT_FALSE(a.loop) << model;
         EXPECT_NEAR(a.data.back(), 0.0f, 1e-3) << model << " ends with a fade, not a click";
         float peak = 0;
-        for (float v : a.data) peak = std::max(peak, std::fabs(v));
+        for (float v : a.data)
+            peak = std::max(peak, std::fabs(v));
         EXPECT_GT(peak, 0.01f) << model << " makes a sound";
     }
-    EXPECT_NE(songc::synthesize("snare", songc::Params{}, 1).data, songc::synthesize("snare", songc::Params{}, 2).data);
+    EXPECT_NE(songc::synthesize("snare", songc::Params{}, 1).data,
+              songc::synthesize("snare", songc::Params{}, 2).data);
 }
 
 TEST(Synth, UnknownModelsAndWavesAreErrors) {
@@ -96,7 +99,11 @@ TEST(Synth, QuantizeScalesToThePeakInEitherWidth) {
 TEST(Synth, TuningMapsTheSampleOntoConcertPitch) {
     struct Case {
         double rate, toneHz, shift;
-    } cases[] = {{8363, 261.6255653, 0}, {16726, 261.6255653, 0}, {44100, 441, -24}, {22050, 100, 7}, {11025, 523.25, 12}};
+    } cases[] = {{8363, 261.6255653, 0},
+                 {16726, 261.6255653, 0},
+                 {44100, 441, -24},
+                 {22050, 100, 7},
+                 {11025, 523.25, 12}};
     for (const Case& c : cases) {
         int8_t rel, ft;
         songc::tuneSample(c.rate, c.toneHz, c.shift, &rel, &ft);

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <ostream>
 #include <iterator>
+#include <ostream>
 
 namespace {
 
@@ -53,7 +53,8 @@ TEST_P(CommittedTune, HasItsFormAndSoundsRight) {
     EXPECT_GE(r.rmsDb, -24.0);
     EXPECT_LE(r.rmsDb, -10.0);
     EXPECT_LE(r.longestSilence, 2.0) << "seconds of silence in one stretch";
-    for (size_t c = 0; c < r.channelSounded.size(); ++c) EXPECT_TRUE(r.channelSounded[c]) << "channel " << c + 1;
+    for (size_t c = 0; c < r.channelSounded.size(); ++c)
+        EXPECT_TRUE(r.channelSounded[c]) << "channel " << c + 1;
     // The viewer's analyzer only moves for notes 46..83.
     EXPECT_GE(r.analyzerRowShare, 0.4);
 }

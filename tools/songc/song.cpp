@@ -62,7 +62,8 @@ std::vector<std::string> words(const std::string& s) {
     std::vector<std::string> out;
     std::istringstream in(s);
     std::string w;
-    while (in >> w) out.push_back(w);
+    while (in >> w)
+        out.push_back(w);
     return out;
 }
 
@@ -86,8 +87,10 @@ int parseNote(const std::string& s) {
     if (s.size() < 2 || s[0] < 'a' || s[0] > 'g') return -1;
     int pc = pitchClass(s[0]);
     size_t i = 1;
-    if (s[i] == '#') pc++, i++;
-    else if (s[i] == 'b' && i + 1 < s.size()) pc--, i++;
+    if (s[i] == '#')
+        pc++, i++;
+    else if (s[i] == 'b' && i + 1 < s.size())
+        pc--, i++;
     if (i + 1 != s.size() || s[i] < '0' || s[i] > '7') return -1;
     int note = (s[i] - '0') * 12 + pc + 1;
     return note >= 1 && note <= 96 ? note : -1;
@@ -123,10 +126,10 @@ struct ChordQuality {
 
 const std::vector<ChordQuality>& chordQualities() {
     static const std::vector<ChordQuality> Qualities = {
-        {"", {0, 4, 7}},        {"m", {0, 3, 7}},        {"7", {0, 4, 7, 10}},     {"maj7", {0, 4, 7, 11}},
-        {"m7", {0, 3, 7, 10}},  {"sus2", {0, 2, 7}},     {"sus4", {0, 5, 7}},      {"dim", {0, 3, 6}},
-        {"add9", {0, 4, 7, 2}}, {"madd9", {0, 3, 7, 2}}, {"5", {0, 7}},            {"m9", {0, 3, 7, 10, 2}},
-        {"6", {0, 4, 7, 9}},    {"m6", {0, 3, 7, 9}},    {"aug", {0, 4, 8}},       {"maj9", {0, 4, 7, 11, 2}},
+        {"", {0, 4, 7}},          {"m", {0, 3, 7}},        {"7", {0, 4, 7, 10}}, {"maj7", {0, 4, 7, 11}},
+        {"m7", {0, 3, 7, 10}},    {"sus2", {0, 2, 7}},     {"sus4", {0, 5, 7}},  {"dim", {0, 3, 6}},
+        {"add9", {0, 4, 7, 2}},   {"madd9", {0, 3, 7, 2}}, {"5", {0, 7}},        {"m9", {0, 3, 7, 10, 2}},
+        {"6", {0, 4, 7, 9}},      {"m6", {0, 3, 7, 9}},    {"aug", {0, 4, 8}},   {"maj9", {0, 4, 7, 11, 2}},
         {"7sus4", {0, 5, 7, 10}},
     };
     return Qualities;
@@ -145,9 +148,11 @@ struct Parsed {
 class Compiler {
   public:
     Song compile(const std::string& source) {
-        for (const Statement& st : statements(source)) statement(st);
+        for (const Statement& st : statements(source))
+            statement(st);
         if (song.orders.empty()) fail(lastLine, "the song has no order list");
-        if (song.restart < 0 || song.restart >= int(song.orders.size())) fail(lastLine, "restart is past the order list");
+        if (song.restart < 0 || song.restart >= int(song.orders.size()))
+            fail(lastLine, "restart is past the order list");
         if (mixPercent != 100) applyMix();
         return song;
     }
@@ -157,15 +162,15 @@ class Compiler {
         int row, rows;
         Token token;
         int instrument;
-        int root; // pitch class
+        int root;                // pitch class
         std::vector<int> voiced; // ascending XM notes
     };
     struct ChordPhrase {
         int rows = 0;
         std::vector<ChordEvent> events;
         int center = 49;
-        int step = 4;               // rows between the notes of a broken chord
-        std::vector<int> sequence;  // voices of a broken chord, in playing order
+        int step = 4;              // rows between the notes of a broken chord
+        std::vector<int> sequence; // voices of a broken chord, in playing order
     };
 
     Song song;
@@ -184,7 +189,8 @@ class Compiler {
         std::string keyword = text.substr(0, sp);
         std::string rest = sp == std::string::npos ? "" : trim(text.substr(sp + 1));
         if (keyword == "title") {
-            if (rest.size() < 2 || rest.front() != '"' || rest.back() != '"') fail(st.line, "title needs quotes");
+            if (rest.size() < 2 || rest.front() != '"' || rest.back() != '"')
+                fail(st.line, "title needs quotes");
             song.title = rest.substr(1, rest.size() - 2);
         } else if (keyword == "channels") {
             song.channels = toInt(st.line, rest, 1, 32, "channels");
@@ -228,7 +234,8 @@ class Compiler {
     // The whole song's level: every instrument volume and every set-volume cell scaled together.
     void applyMix() {
         auto scale = [&](int v) { return int(std::lround(v * mixPercent / 100.0)); };
-        for (Instrument& in : song.instruments) in.volume = uint8_t(scale(in.volume));
+        for (Instrument& in : song.instruments)
+            in.volume = uint8_t(scale(in.volume));
         for (Pattern& p : song.patterns)
             for (Cell& c : p.cells)
                 if (c.volume >= 0x10 && c.volume <= 0x50) c.volume = uint8_t(0x10 + scale(c.volume - 0x10));
@@ -318,7 +325,8 @@ class Compiler {
         std::vector<int> out;
         std::stringstream in(list);
         std::string item;
-        while (std::getline(in, item, ',')) out.push_back(toInt(line, item, 0, 65535, "list value"));
+        while (std::getline(in, item, ','))
+            out.push_back(toInt(line, item, 0, 65535, "list value"));
         if (count ? out.size() != count : out.empty())
             fail(line, "expected " + std::to_string(count) + " values: " + list);
         return out;
@@ -358,8 +366,9 @@ class Compiler {
         if (!text.empty() && (text[0] == '.' || text[0] == '-' || text[0] == '^')) {
             headEnd = 1;
         } else {
-            while (headEnd < text.size() && (std::isalnum(static_cast<unsigned char>(text[headEnd])) ||
-                                             text[headEnd] == '#' || text[headEnd] == '_' || text[headEnd] == '/'))
+            while (headEnd < text.size() &&
+                   (std::isalnum(static_cast<unsigned char>(text[headEnd])) || text[headEnd] == '#' ||
+                    text[headEnd] == '_' || text[headEnd] == '/'))
                 ++headEnd;
         }
         std::string head = text.substr(0, headEnd);
@@ -385,7 +394,8 @@ class Compiler {
             char c = mods[i++];
             auto number = [&]() {
                 size_t j = i;
-                while (j < mods.size() && std::isdigit(static_cast<unsigned char>(mods[j]))) ++j;
+                while (j < mods.size() && std::isdigit(static_cast<unsigned char>(mods[j])))
+                    ++j;
                 if (j == i) fail(line, std::string("a number must follow '") + c + "' in " + text);
                 int v = std::stoi(mods.substr(i, j - i));
                 i = j;
@@ -393,7 +403,8 @@ class Compiler {
             };
             if (c == '@') {
                 state.instrument = number();
-                if (state.instrument < 1 || state.instrument > 128) fail(line, "instrument out of range in " + text);
+                if (state.instrument < 1 || state.instrument > 128)
+                    fail(line, "instrument out of range in " + text);
             } else if (c == '%') {
                 p.token.volume = number();
                 if (p.token.volume > 64) fail(line, "volume above 64 in " + text);
@@ -421,8 +432,10 @@ class Compiler {
         if (head[0] < 'A' || head[0] > 'G') fail(line, "not a chord: " + head);
         int root = pitchClass(char(head[0] - 'A' + 'a'));
         size_t i = 1;
-        if (i < head.size() && head[i] == '#') root++, i++;
-        else if (i < head.size() && head[i] == 'b') root--, i++;
+        if (i < head.size() && head[i] == '#')
+            root++, i++;
+        else if (i < head.size() && head[i] == 'b')
+            root--, i++;
         std::string quality = head.substr(i);
         size_t slash = quality.find('/');
         if (slash != std::string::npos) {
@@ -501,7 +514,8 @@ class Compiler {
             ChordEvent ev{cp.rows, p.rows, p.token, state.instrument, p.token.note, {}};
             if (p.token.kind == Token::Chord) {
                 if (state.instrument == 0) fail(line, "chord before any @instrument in " + head[0]);
-                for (int iv : p.token.chord) ev.voiced.push_back(nearest((p.token.note + iv) % 12, cp.center));
+                for (int iv : p.token.chord)
+                    ev.voiced.push_back(nearest((p.token.note + iv) % 12, cp.center));
                 std::sort(ev.voiced.begin(), ev.voiced.end());
             }
             cp.events.push_back(ev);
@@ -598,13 +612,20 @@ class Compiler {
             const std::string& m = w[i];
             if (m.size() < 2) fail(line, "bad item modifier " + m);
             std::string v = m.substr(1);
-            if (m[0] == '+') transpose = toInt(line, v, 0, 96, "transpose");
-            else if (m[0] == '-') transpose = -toInt(line, v, 0, 96, "transpose");
-            else if (m[0] == '>') delay = toInt(line, v, 0, 255, "delay");
-            else if (m[0] == '*') percent = toInt(line, v, 0, 400, "volume percent");
-            else if (m[0] == 'x') repeat = toInt(line, v, 1, 64, "repeat");
-            else if (m[0] == '@') instrument = toInt(line, v, 1, 128, "instrument");
-            else fail(line, "bad item modifier " + m);
+            if (m[0] == '+')
+                transpose = toInt(line, v, 0, 96, "transpose");
+            else if (m[0] == '-')
+                transpose = -toInt(line, v, 0, 96, "transpose");
+            else if (m[0] == '>')
+                delay = toInt(line, v, 0, 255, "delay");
+            else if (m[0] == '*')
+                percent = toInt(line, v, 0, 400, "volume percent");
+            else if (m[0] == 'x')
+                repeat = toInt(line, v, 1, 64, "repeat");
+            else if (m[0] == '@')
+                instrument = toInt(line, v, 1, 128, "instrument");
+            else
+                fail(line, "bad item modifier " + m);
         }
         for (Cell& c : cells) {
             if (instrument && c.instrument) c.instrument = uint8_t(instrument);
@@ -629,7 +650,8 @@ class Compiler {
             cells.resize(cells.size() - d);
         }
         std::vector<Cell> out;
-        for (int r = 0; r < repeat; ++r) out.insert(out.end(), cells.begin(), cells.end());
+        for (int r = 0; r < repeat; ++r)
+            out.insert(out.end(), cells.begin(), cells.end());
         return out;
     }
 
@@ -657,8 +679,9 @@ class Compiler {
             std::string range = trim(entry.substr(0, c));
             size_t dash = range.find('-');
             int first = toInt(line, range.substr(0, dash), 1, song.channels, "channel");
-            int last = dash == std::string::npos ? first
-                                                 : toInt(line, range.substr(dash + 1), first, song.channels, "channel");
+            int last = dash == std::string::npos
+                           ? first
+                           : toInt(line, range.substr(dash + 1), first, song.channels, "channel");
             for (int ch = first; ch <= last; ++ch) {
                 std::vector<Cell> cells;
                 std::stringstream items(entry.substr(c + 1));
@@ -668,7 +691,8 @@ class Compiler {
                     cells.insert(cells.end(), part.begin(), part.end());
                 }
                 if (cells.size() > size_t(pat.rows))
-                    fail(line, "channel " + std::to_string(ch) + " of pattern " + pat.name + " is longer than the pattern");
+                    fail(line, "channel " + std::to_string(ch) + " of pattern " + pat.name +
+                                   " is longer than the pattern");
                 for (int r = 0; r < pat.rows; ++r)
                     pat.cells[size_t(r * song.channels + ch - 1)] = cells[size_t(r) % cells.size()];
             }

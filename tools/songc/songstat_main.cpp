@@ -11,7 +11,8 @@ static int dumpRows(const char* path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (const auto& row : songc::heardRows(bytes)) {
-        for (size_t i = 0; i < row.size(); ++i) std::printf(i ? " %d" : "%d", row[i]);
+        for (size_t i = 0; i < row.size(); ++i)
+            std::printf(i ? " %d" : "%d", row[i]);
         std::printf("\n");
     }
     return 0;
@@ -29,19 +30,23 @@ int main(int argc, char** argv) {
             status = 1;
             continue;
         }
-        std::printf("%s: %zu bytes, %d ch, %d orders, %d patterns, %d instruments, speed %d bpm %d\n", argv[i],
-                    bytes.size(), r.channels, r.orders, r.patterns, r.instruments, r.speed, r.bpm);
-        std::printf("  %.1f s, rms %.1f dBFS, peak %d, clipped %ld, longest silence %.2f s, rows 46..83 %.0f%%\n",
-                    r.seconds, r.rmsDb, r.peak, r.clipped, r.longestSilence, r.analyzerRowShare * 100);
+        std::printf("%s: %zu bytes, %d ch, %d orders, %d patterns, %d instruments, speed %d bpm %d\n",
+                    argv[i], bytes.size(), r.channels, r.orders, r.patterns, r.instruments, r.speed, r.bpm);
+        std::printf(
+            "  %.1f s, rms %.1f dBFS, peak %d, clipped %ld, longest silence %.2f s, rows 46..83 %.0f%%\n",
+            r.seconds, r.rmsDb, r.peak, r.clipped, r.longestSilence, r.analyzerRowShare * 100);
         std::printf("  channels silent:");
         for (size_t c = 0; c < r.channelSounded.size(); ++c)
             if (!r.channelSounded[c]) std::printf(" %zu", c + 1);
         std::printf("\n  per order dB:");
-        for (double d : r.orderRmsDb) std::printf(" %.0f", d);
+        for (double d : r.orderRmsDb)
+            std::printf(" %.0f", d);
         std::printf("\n  per order peak:");
-        for (int p : r.orderPeak) std::printf(" %d", p);
+        for (int p : r.orderPeak)
+            std::printf(" %d", p);
         std::printf("\n  solo dB:");
-        for (int c = 0; c < r.channels; ++c) std::printf(" %d:%.0f", c + 1, songc::soloRmsDb(bytes, c));
+        for (int c = 0; c < r.channels; ++c)
+            std::printf(" %d:%.0f", c + 1, songc::soloRmsDb(bytes, c));
         std::printf("\n");
     }
     return status;

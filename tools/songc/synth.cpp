@@ -96,9 +96,9 @@ SynthSample tone(const Params& p, uint32_t seed, bool padLike) {
     double q = p.num("res", 0.707);
     double fenv = p.num("fenv", 0);
     double fdecay = p.num("fdecay", 0.1);
-    double sub = p.num("sub", 0);     // sine an octave down
+    double sub = p.num("sub", 0);       // sine an octave down
     double octave = p.num("octave", 0); // extra voice an octave up
-    double fifth = p.num("fifth", 0); // extra voice a fifth up
+    double fifth = p.num("fifth", 0);   // extra voice a fifth up
     double loopSeconds = p.num("loop", padLike ? 1.5 : 0);
     double cutoffKeyed = cutoff; // cutoff relative to the tone when given as a multiple
     if (p.has("cutmul")) cutoffKeyed = p.num("cutmul", 8) * target;
@@ -149,15 +149,18 @@ SynthSample tone(const Params& p, uint32_t seed, bool padLike) {
                 if (a == 0) continue;
                 a *= cut > 0 ? std::min(lowpassGain(k * f1, cut, q), 8.0) : 1.0;
                 double w = 2 * Pi * k * v.cycles / loopLen;
-                for (size_t i = start; i < end; ++i) buffer[i] += a * std::sin(w * double(i) + v.phase * k);
+                for (size_t i = start; i < end; ++i)
+                    buffer[i] += a * std::sin(w * double(i) + v.phase * k);
             }
         }
     }
     if (sub > 0) {
         double c = baseCycles / 2;
-        for (size_t i = 0; i < total; ++i) buffer[i] += sub * std::sin(2 * Pi * c * double(i) / loopLen);
+        for (size_t i = 0; i < total; ++i)
+            buffer[i] += sub * std::sin(2 * Pi * c * double(i) / loopLen);
     }
-    for (size_t i = 0; i < total; ++i) s.data[i] = float(buffer[i]);
+    for (size_t i = 0; i < total; ++i)
+        s.data[i] = float(buffer[i]);
     s.loop = true;
     s.loopStart = s.data.size() - loopLen;
     return s;
@@ -175,7 +178,8 @@ std::vector<float> envelopeDecay(size_t n, double rate, double attack, double de
 
 void fadeTail(std::vector<float>& d, double rate, double seconds) {
     size_t n = std::min(d.size(), size_t(rate * seconds));
-    for (size_t i = 0; i < n; ++i) d[d.size() - 1 - i] *= float(double(i) / n);
+    for (size_t i = 0; i < n; ++i)
+        d[d.size() - 1 - i] *= float(double(i) / n);
 }
 
 SynthSample kick(const Params& p, uint32_t seed) {
@@ -238,7 +242,8 @@ SynthSample hat(const Params& p, uint32_t seed) {
     for (size_t i = 0; i < n; ++i) {
         double t = double(i) / s.rate;
         double sq = 0;
-        for (double r : Ratios) sq += std::sin(2 * Pi * base * r * t) > 0 ? 1 : -1;
+        for (double r : Ratios)
+            sq += std::sin(2 * Pi * base * r * t) > 0 ? 1 : -1;
         double x = (1 - metal) * noise.next() + metal * sq / 6.0;
         double env = std::exp(-t / decay) * std::min(1.0, t / 0.0005);
         s.data[i] = float(h2.run(h1.run(x)) * env);
@@ -290,8 +295,10 @@ SynthSample pluck(const Params& p, uint32_t seed) {
         line[i] = lp;
     }
     double mean = 0;
-    for (double v : line) mean += v / period;
-    for (double& v : line) v -= mean;
+    for (double v : line)
+        mean += v / period;
+    for (double& v : line)
+        v -= mean;
     s.data.resize(n);
     size_t pos = 0;
     double prev = line[period - 1];
@@ -305,7 +312,8 @@ SynthSample pluck(const Params& p, uint32_t seed) {
     }
     Biquad body;
     body.set("lp", p.num("lp", 6000), 0.7, s.rate);
-    for (float& v : s.data) v = float(body.run(v));
+    for (float& v : s.data)
+        v = float(body.run(v));
     fadeTail(s.data, s.rate, 0.05);
     return s;
 }
@@ -381,7 +389,8 @@ SynthSample synthesize(const std::string& model, const Params& params, uint32_t 
 
 std::vector<int16_t> quantize(const std::vector<float>& data, double peak, int bits) {
     double maxAbs = 0;
-    for (float v : data) maxAbs = std::max(maxAbs, double(std::fabs(v)));
+    for (float v : data)
+        maxAbs = std::max(maxAbs, double(std::fabs(v)));
     double full = bits == 8 ? 127.0 : 32767.0;
     double scale = maxAbs > 0 ? peak * full / maxAbs : 0;
     std::vector<int16_t> out(data.size());

@@ -14,7 +14,8 @@ xm::Module toModule(const Song& song) {
     m.bpm = song.bpm;
     m.linearFrequencies = true;
     m.restartPosition = song.restart;
-    for (int o : song.orders) m.orders.push_back(uint8_t(o));
+    for (int o : song.orders)
+        m.orders.push_back(uint8_t(o));
     for (const Pattern& p : song.patterns) {
         xm::Pattern xp(p.rows, song.channels);
         for (size_t i = 0; i < p.cells.size(); ++i) {
@@ -43,7 +44,8 @@ xm::Module toModule(const Song& song) {
             xi.samples.push_back(s);
             if (!in.volumeEnvelope.empty()) {
                 xi.volumeEnvelope.enabled = true;
-                for (const EnvelopePoint& p : in.volumeEnvelope) xi.volumeEnvelope.points.push_back({p.tick, p.value});
+                for (const EnvelopePoint& p : in.volumeEnvelope)
+                    xi.volumeEnvelope.points.push_back({p.tick, p.value});
                 if (in.sustainPoint >= 0) {
                     xi.volumeEnvelope.sustain = true;
                     xi.volumeEnvelope.sustainPoint = uint8_t(in.sustainPoint);
@@ -51,7 +53,8 @@ xm::Module toModule(const Song& song) {
             }
             if (!in.panningEnvelope.empty()) {
                 xi.panningEnvelope.enabled = true;
-                for (const EnvelopePoint& p : in.panningEnvelope) xi.panningEnvelope.points.push_back({p.tick, p.value});
+                for (const EnvelopePoint& p : in.panningEnvelope)
+                    xi.panningEnvelope.points.push_back({p.tick, p.value});
                 xi.panningEnvelope.loop = true;
                 xi.panningEnvelope.loopStart = 0;
                 xi.panningEnvelope.loopEnd = uint8_t(in.panningEnvelope.size() - 1);
@@ -67,6 +70,8 @@ xm::Module toModule(const Song& song) {
     return m;
 }
 
-std::vector<uint8_t> compileToXm(const std::string& source) { return xm::write(toModule(compileSong(source))); }
+std::vector<uint8_t> compileToXm(const std::string& source) {
+    return xm::write(toModule(compileSong(source)));
+}
 
 } // namespace songc

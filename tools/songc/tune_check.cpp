@@ -25,14 +25,16 @@ double soloRmsDb(const std::vector<uint8_t>& bytes, int channel) {
         return -200;
     }
     xmp_start_player(ctx, 44100, 0);
-    for (int c = 0; c < XMP_MAX_CHANNELS; ++c) xmp_channel_mute(ctx, c, c == channel ? 0 : 1);
+    for (int c = 0; c < XMP_MAX_CHANNELS; ++c)
+        xmp_channel_mute(ctx, c, c == channel ? 0 : 1);
     double sum = 0, count = 0;
     xmp_frame_info fi;
     while (xmp_play_frame(ctx) == 0) {
         xmp_get_frame_info(ctx, &fi);
         if (fi.loop_count > 0) break;
         const int16_t* pcm = static_cast<const int16_t*>(fi.buffer);
-        for (int i = 0; i < fi.buffer_size / 2; ++i) sum += double(pcm[i]) * pcm[i];
+        for (int i = 0; i < fi.buffer_size / 2; ++i)
+            sum += double(pcm[i]) * pcm[i];
         count += fi.buffer_size / 2;
     }
     xmp_end_player(ctx);
@@ -159,7 +161,8 @@ TuneReport checkTune(const std::vector<uint8_t>& bytes) {
     r.rmsDb = toDb(sum, double(count));
     r.longestSilence = longestSilentWindows * 0.05;
     r.analyzerRowShare = rowsPlayed ? double(rowsWithNote) / double(rowsPlayed) : 0;
-    for (size_t i = 0; i < orderSum.size(); ++i) r.orderRmsDb[i] = toDb(orderSum[i], orderCount[i]);
+    for (size_t i = 0; i < orderSum.size(); ++i)
+        r.orderRmsDb[i] = toDb(orderSum[i], orderCount[i]);
     return r;
 }
 

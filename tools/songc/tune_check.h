@@ -13,15 +13,15 @@ struct TuneReport {
     int channels = 0;
     int orders = 0, patterns = 0, instruments = 0;
     int speed = 0, bpm = 0;
-    double seconds = 0;           // until the song first loops
-    double rmsDb = -200;          // whole tune, both channels, dBFS
-    int peak = 0;                 // largest absolute sample value
-    long clipped = 0;             // samples at full scale
-    double longestSilence = 0;    // seconds below -60 dBFS in 50 ms windows
+    double seconds = 0;               // until the song first loops
+    double rmsDb = -200;              // whole tune, both channels, dBFS
+    int peak = 0;                     // largest absolute sample value
+    long clipped = 0;                 // samples at full scale
+    double longestSilence = 0;        // seconds below -60 dBFS in 50 ms windows
     std::vector<bool> channelSounded; // a channel played a note at non-zero volume somewhere
-    double analyzerRowShare = 0;  // share of played rows with a note in 46..83 on some channel
-    std::vector<double> orderRmsDb; // per order position, in play order
-    std::vector<int> orderPeak;     // largest sample per order position
+    double analyzerRowShare = 0;      // share of played rows with a note in 46..83 on some channel
+    std::vector<double> orderRmsDb;   // per order position, in play order
+    std::vector<int> orderPeak;       // largest sample per order position
 };
 
 // Loudness (dBFS) of one channel alone over the whole tune, the others muted; for balancing.
