@@ -17,10 +17,12 @@ void transitionStep(int s) {
     viewerFrameStart = platform::clockSeconds();
     drawViewerFrame();
     const int bottom = isGrunge() ? 569 : 570;
-    for (int i = 0; i <= s; i += 2) {
-        for (int y = PanelTop; y <= bottom; ++y) {
-            screenBuffer.at(PanelLeft + i, y) = 0;
-            screenBuffer.at(PanelRight - i, y) = 0;
+    // Row by row: the same pixels as column by column, in memory order.
+    for (int y = PanelTop; y <= bottom; ++y) {
+        uint32_t* row = screenBuffer.row(y);
+        for (int i = 0; i <= s; i += 2) {
+            row[PanelLeft + i] = 0;
+            row[PanelRight - i] = 0;
         }
     }
     displayPresent(screenBuffer.pixels);
@@ -31,9 +33,11 @@ void transitionStep(int s) {
 } // namespace
 
 void closingTransition() {
-    for (int s = 0; s <= 740 && !platform::quitSignalled(); s += 10) transitionStep(s);
+    for (int s = 0; s <= 740 && !platform::quitSignalled(); s += 10)
+        transitionStep(s);
 }
 
 void openingTransition() {
-    for (int s = 747; s >= 7 && !platform::quitSignalled(); s -= 10) transitionStep(s);
+    for (int s = 747; s >= 7 && !platform::quitSignalled(); s -= 10)
+        transitionStep(s);
 }

@@ -9,6 +9,7 @@
 #include "viewer/scroll_state.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -40,6 +41,37 @@ uint32_t channels(long r, long g, long b) {
     return static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b);
 }
 
+// The animated rule's colours depend only on viewerPhase + k, the same for every such rule of a
+// frame (page rules and menu separators), so each frame's sines are taken once.
+struct RuleWaveCache {
+    uint64_t phaseBits = 0;
+    int columns = 0; // entries valid for phaseBits
+    RuleColours colours[ScreenWidth + 1];
+};
+RuleWaveCache ruleWaveCache;
+
+const RuleColours* ruleWave(int columns) {
+    RuleWaveCache& w = ruleWaveCache;
+    const uint64_t bits = std::bit_cast<uint64_t>(viewerPhase);
+    if (bits != w.phaseBits) {
+        w.phaseBits = bits;
+        w.columns = 0;
+    }
+    for (int k = w.columns; k < columns; ++k) {
+        // The bright centre and the dark outer rows share the same three waves.
+        const double phase = viewerPhase + k;
+        const double red = std::sin(0.01 * phase);
+        const double green = std::sin(0.012 * phase + 0.96);
+        const double blue = std::sin(0.013 * phase + 2.47);
+        w.colours[k].centre = channels(std::lrint(124.0 * red + 125.0), std::lrint(124.0 * green + 125.0),
+                                       std::lrint(124.0 * blue + 125.0));
+        w.colours[k].outer = channels(std::lrint(64.0 * red + 65.0), std::lrint(64.0 * green + 65.0),
+                                      std::lrint(64.0 * blue + 65.0));
+    }
+    if (columns > w.columns) w.columns = columns;
+    return w.colours;
+}
+
 } // namespace
 
 void drawRule(int row, int x, int width, int style) {
@@ -51,19 +83,13 @@ void drawRule(int row, int x, int width, int style) {
         return;
     }
     if (style != 8) return;
-    uint32_t* above = screenBuffer.row(row - 1);
-    uint32_t* centre = screenBuffer.row(row);
-    uint32_t* below = screenBuffer.row(row + 1);
+    const RuleColours* wave = ruleWave(width + 1);
+    uint32_t* above = screenBuffer.row(row - 1) + x;
+    uint32_t* centre = screenBuffer.row(row) + x;
+    uint32_t* below = screenBuffer.row(row + 1) + x;
     for (int k = 0; k <= width; ++k) {
-        // The bright centre and the dark outer rows share the same three waves.
-        const double phase = viewerPhase + k;
-        const double red = std::sin(0.01 * phase);
-        const double green = std::sin(0.012 * phase + 0.96);
-        const double blue = std::sin(0.013 * phase + 2.47);
-        centre[x + k] = channels(std::lrint(124.0 * red + 125.0), std::lrint(124.0 * green + 125.0),
-                                 std::lrint(124.0 * blue + 125.0));
-        above[x + k] = below[x + k] = channels(std::lrint(64.0 * red + 65.0), std::lrint(64.0 * green + 65.0),
-                                               std::lrint(64.0 * blue + 65.0));
+        centre[k] = wave[k].centre;
+        above[k] = below[k] = wave[k].outer;
     }
 }
 
