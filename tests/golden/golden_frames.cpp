@@ -44,6 +44,14 @@ const Shot ViewerShots[] = {
     {AfterTransition + 20, "page4-pageup-arrows"},
 };
 
+uint64_t foldHash(uint64_t h, uint64_t v) {
+    for (int b = 0; b < 8; ++b, v >>= 8) {
+        h ^= v & 0xFF;
+        h *= 0x100000001B3ull;
+    }
+    return h;
+}
+
 // The whole viewer from start-up (no intro) with one skin: page 11, then page 4 through the menu.
 void viewerScene(bool carbon, std::vector<GoldenFrame>& out) {
     headless::reset();
@@ -55,6 +63,12 @@ void viewerScene(bool carbon, std::vector<GoldenFrame>& out) {
         f.name = std::string(carbon ? "carbon/" : "grunge/") + s.name;
         out.push_back(f);
     }
+    // Every transition frame, closing and opening, folded into one hash: each comb width is checked.
+    GoldenFrame every;
+    every.name = std::string(carbon ? "carbon/" : "grunge/") + "transition-every-frame";
+    every.hash = frameHash(nullptr, 0);
+    out.push_back(every);
+    GoldenFrame* const transitions = &out.back();
     for (size_t i = 0; i < std::size(ViewerShots); ++i)
         wanted[ViewerShots[i].frame] = &out[first + i];
 
@@ -82,6 +96,14 @@ void viewerScene(bool carbon, std::vector<GoldenFrame>& out) {
     headless::keyTap(a + 24, Key::Escape);
 
     headless::setFrameHook([&](int frame, const uint32_t* pixels) {
+        if (frame >= TransitionStart && frame < AfterTransition) {
+            transitions->hash = foldHash(transitions->hash, frameHash(pixels, ScreenPixels));
+            if (frame == AfterTransition - 1) {
+                transitions->pixels.assign(pixels, pixels + ScreenPixels);
+                transitions->muted = muteSelected();
+                transitions->lineCount = preparedPage.lineCount;
+            }
+        }
         auto it = wanted.find(frame);
         if (it == wanted.end()) return;
         GoldenFrame& f = *it->second;
@@ -116,7 +138,7 @@ uint64_t frameHash(const uint32_t* pixels, int count) {
 
 std::vector<GoldenFrame> captureGoldenFrames() {
     std::vector<GoldenFrame> frames;
-    frames.reserve(2 * std::size(ViewerShots));
+    frames.reserve(2 * (std::size(ViewerShots) + 1));
     viewerScene(false, frames);
     viewerScene(true, frames);
     return frames;
