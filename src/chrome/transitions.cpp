@@ -7,23 +7,43 @@
 #include "display/skin.h"
 #include "platform/platform.h"
 
+#include <cstdint>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int PanelLeft = 20;
 constexpr int PanelRight = 767;
 constexpr int PanelTop = 192;
 
+// Columns first, first + 2, ... up to last (same parity) become black; the ones between keep their
+// value. Four pixels per step, two of them cleared; last + 1 must lie on the row.
+void blackenEveryOther(uint32_t* row, int first, int last) {
+    int c = first;
+#ifdef __SSE2__
+    const __m128i keepOdd = _mm_setr_epi32(0, -1, 0, -1);
+    for (; c + 2 <= last; c += 4) {
+        __m128i* p = reinterpret_cast<__m128i*>(row + c);
+        _mm_storeu_si128(p, _mm_and_si128(_mm_loadu_si128(p), keepOdd));
+    }
+#endif
+    for (; c <= last; c += 2)
+        row[c] = 0;
+}
+
 void transitionStep(int s) {
     viewerFrameStart = platform::clockSeconds();
     drawViewerFrame();
     const int bottom = isGrunge() ? 569 : 570;
-    // Row by row: the same pixels as column by column, in memory order.
+    // Columns PanelLeft + i and PanelRight - i for even i up to s, row by row in memory order.
+    const int reach = s & ~1;
     for (int y = PanelTop; y <= bottom; ++y) {
         uint32_t* row = screenBuffer.row(y);
-        for (int i = 0; i <= s; i += 2) {
-            row[PanelLeft + i] = 0;
-            row[PanelRight - i] = 0;
-        }
+        blackenEveryOther(row, PanelLeft, PanelLeft + reach);
+        blackenEveryOther(row, PanelRight - reach, PanelRight);
     }
     displayPresent(screenBuffer.pixels);
     platform::sleepMs(1);
