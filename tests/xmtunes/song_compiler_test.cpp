@@ -225,6 +225,45 @@ TEST(SongCompiler, TitleMustFitTheModuleHeader) {
     EXPECT_THROW(songc::compileToXm(longTitle + body), std::runtime_error);
 }
 
+TEST(SongCompiler, ModuleCarriesLoopsEnvelopesWidthsAndEmptySlots) {
+    xm::Module m = songc::toModule(songc::compileSong(
+        "title \"t\"\nchannels 3\nspeed 3\nbpm 96\nrestart 1\nslots 4\n"
+        "inst 2 \"pad\" lead wave=saw bits=8 adsr=10,20,30,40 autopan=500,8 vib=0,1,2,3 pan=40\n"
+        "inst 3 \"hit\" hat\n"
+        "phrase p: c4@2%10!A01\npattern A rows=4:\n  2: p\norder A A\n"));
+    EXPECT_EQ(m.channels, 3);
+    EXPECT_EQ(m.ticksPerRow, 3);
+    EXPECT_EQ(m.bpm, 96);
+    EXPECT_EQ(m.restartPosition, 1);
+    EXPECT_EQ(m.orders, (std::vector<uint8_t>{0, 0}));
+    ASSERT_EQ(m.instruments.size(), 4u);
+    EXPECT_TRUE(m.instruments[0].samples.empty());
+    EXPECT_TRUE(m.instruments[3].samples.empty());
+    const xm::Instrument& pad = m.instruments[1];
+    ASSERT_EQ(pad.samples.size(), 1u);
+    EXPECT_FALSE(pad.samples[0].sixteenBit);
+    EXPECT_EQ(pad.samples[0].loop, xm::LoopType::Forward);
+    EXPECT_EQ(pad.samples[0].loopStart + pad.samples[0].loopLength, pad.samples[0].frames.size());
+    EXPECT_EQ(pad.samples[0].panning, 40);
+    EXPECT_TRUE(pad.volumeEnvelope.enabled);
+    EXPECT_TRUE(pad.volumeEnvelope.sustain);
+    EXPECT_EQ(pad.volumeEnvelope.sustainPoint, 2);
+    EXPECT_TRUE(pad.panningEnvelope.enabled);
+    EXPECT_TRUE(pad.panningEnvelope.loop);
+    EXPECT_EQ(pad.panningEnvelope.loopEnd, 3);
+    EXPECT_EQ(pad.vibratoRate, 3);
+    const xm::Instrument& hit = m.instruments[2];
+    EXPECT_TRUE(hit.samples[0].sixteenBit);
+    EXPECT_EQ(hit.samples[0].loop, xm::LoopType::None);
+    EXPECT_FALSE(hit.volumeEnvelope.enabled);
+    const xm::Cell& c = m.patterns[0].at(0, 1);
+    EXPECT_EQ(c.note, 49);
+    EXPECT_EQ(c.instrument, 2);
+    EXPECT_EQ(c.volume, 0x10 + 10);
+    EXPECT_EQ(c.effect, 10);
+    EXPECT_EQ(c.param, 1);
+}
+
 // The measuring side: libxmp numbers notes an octave above the file, and only file notes 46..83
 // count for the analyzer.
 TEST(TuneCheck, CountsAnalyzerRowsInTheFilesNumbering) {
