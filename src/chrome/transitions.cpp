@@ -7,6 +7,7 @@
 #include "display/skin.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #ifdef __SSE2__
@@ -34,18 +35,36 @@ void blackenEveryOther(uint32_t* row, int first, int last) {
         row[c] = 0;
 }
 
+// The comb of the step being drawn: columns PanelLeft + i and PanelRight - i for even i up to reach,
+// on rows PanelTop..bottom.
+struct Comb {
+    int reach = 0;
+    int bottom = 0;
+};
+Comb comb;
+
+// One row of the comb. The two combs fall on columns of opposite parity, so where they overlap every
+// column is black.
+void combRow(uint32_t* row, int y) {
+    if (y < PanelTop || y > comb.bottom) return;
+    const int leftEnd = PanelLeft + comb.reach, rightStart = PanelRight - comb.reach;
+    if (rightStart <= leftEnd) {
+        blackenEveryOther(row, PanelLeft, rightStart - 1);
+        std::fill(row + rightStart, row + leftEnd + 1, 0u);
+        blackenEveryOther(row, leftEnd + 1, PanelRight);
+    } else {
+        blackenEveryOther(row, PanelLeft, leftEnd);
+        blackenEveryOther(row, rightStart, PanelRight);
+    }
+}
+
 void transitionStep(int s) {
     viewerFrameStart = platform::clockSeconds();
     drawViewerFrame();
-    const int bottom = isGrunge() ? 569 : 570;
-    // Columns PanelLeft + i and PanelRight - i for even i up to s, row by row in memory order.
-    const int reach = s & ~1;
-    for (int y = PanelTop; y <= bottom; ++y) {
-        uint32_t* row = screenBuffer.row(y);
-        blackenEveryOther(row, PanelLeft, PanelLeft + reach);
-        blackenEveryOther(row, PanelRight - reach, PanelRight);
-    }
-    displayPresent(screenBuffer.pixels);
+    comb.reach = s & ~1;
+    comb.bottom = isGrunge() ? 569 : 570;
+    // The comb goes on each row as the present reaches it, while the row is in the cache.
+    displayPresentFinishing(screenBuffer.pixels, combRow);
     platform::sleepMs(1);
     viewerPhase += (platform::clockSeconds() - viewerFrameStart) * 250.0;
 }

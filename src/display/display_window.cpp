@@ -49,19 +49,34 @@ int displayOpen(const char* title, int width, int height) {
     return 1;
 }
 
-int displayPresent(const uint32_t* frame) {
+namespace {
+
+int present(const uint32_t* frame, uint32_t* finished, RowFinisher finish) {
     platform::WindowEvent e;
-    while (platform::windowNextEvent(e)) handle(e);
-    if (!displayState.active) return 1;
+    while (platform::windowNextEvent(e))
+        handle(e);
     uint8_t* surface = nullptr;
     int pitch = 0;
-    if (!platform::windowLockSurface(surface, pitch)) return 0;
-    for (int r = 0; r < displayState.height; ++r)
+    if (!displayState.active || !platform::windowLockSurface(surface, pitch)) {
+        if (finish)
+            for (int r = 0; r < displayState.height; ++r)
+                finish(finished + r * displayState.width, r);
+        return displayState.active ? 0 : 1;
+    }
+    for (int r = 0; r < displayState.height; ++r) {
+        if (finish) finish(finished + r * displayState.width, r);
         displayState.converter(frame + r * displayState.width, surface + static_cast<ptrdiff_t>(r) * pitch,
                                displayState.width);
+    }
     platform::windowUnlockAndShow();
     return 1;
 }
+
+} // namespace
+
+int displayPresent(const uint32_t* frame) { return present(frame, nullptr, nullptr); }
+
+int displayPresentFinishing(uint32_t* frame, RowFinisher finish) { return present(frame, frame, finish); }
 
 void displayClose() { platform::windowClose(); }
 

@@ -11,11 +11,11 @@
 struct DisplayState {
     int width = 0;
     int height = 0;
-    int active = 0;     // nonzero while the program is the active one
-    int mouseX = 0;     // last pointer position in output pixels (unsigned 16-bit values)
+    int active = 0; // nonzero while the program is the active one
+    int mouseX = 0; // last pointer position in output pixels (unsigned 16-bit values)
     int mouseY = 0;
-    int leftDown = 0;   // 1 while the left button is held
-    int wheel = 0;      // +1 / -1 per wheel message, never reset
+    int leftDown = 0; // 1 while the left button is held
+    int wheel = 0;    // +1 / -1 per wheel message, never reset
     RowConverter converter = nullptr;
 };
 
@@ -26,6 +26,11 @@ int displayOpen(const char* title, int width, int height);
 // Runs pending messages, then converts and shows the frame when active. 1, or 0 when the surface
 // could not be locked.
 int displayPresent(const uint32_t* frame);
+// displayPresent for a frame whose last drawing step is row by row: finish(row, y) runs on each row
+// just before that row is converted, so the row is still in the cache when the converter reads it.
+// Every row is finished, also when nothing is shown. Page transitions draw their combs this way.
+using RowFinisher = void (*)(uint32_t* row, int y);
+int displayPresentFinishing(uint32_t* frame, RowFinisher finish);
 void displayClose();
 
 int mouseX();
