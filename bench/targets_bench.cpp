@@ -207,7 +207,17 @@ struct Verdicts {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // Repetitions of the figures compared with each other run interleaved, so a burst of load on a
+    // shared machine falls on all of them rather than on one.
+    std::vector<char*> args(argv, argv + argc);
+    bool interleavingGiven = false;
+    for (char* a : args)
+        interleavingGiven = interleavingGiven || std::strstr(a, "random_interleaving") != nullptr;
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (!interleavingGiven) args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
     const int longest = longestPage();
     const std::string prepareName = "preparePage/page" + std::to_string(longest);
 
@@ -229,7 +239,8 @@ int main(int argc, char** argv) {
     if (!c.has("memcpy/3.84MB")) return 0; // filtered: no summary
 
     const double copy = c.at("memcpy/3.84MB");
-    std::printf("\nMedians of 5 repetitions. memcpy of 3.84 MB: %.1f us; of the prepared page (%zu bytes): "
+    std::printf("\nMedians of 5 interleaved repetitions. memcpy of 3.84 MB: %.1f us; of the prepared page "
+                "(%zu bytes): "
                 "%.1f us.\n",
                 copy * 1e6, sizeof(PreparedPage),
                 c.has("memcpy/preparedPage") ? c.at("memcpy/preparedPage") * 1e6 : 0.0);
