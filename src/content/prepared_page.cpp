@@ -4,7 +4,9 @@
 #include "content/issue_content.h"
 #include "viewer/scroll_state.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 PreparedPage preparedPage;
 
@@ -26,11 +28,6 @@ constexpr std::array<uint8_t, 256> makeColourTable() {
 }
 
 constexpr std::array<uint8_t, 256> ColourTable = makeColourTable();
-
-// Character at 1-based position c of s, or 0 when c is 0 or past the end.
-char at(std::string_view s, int c) {
-    return (c >= 1 && static_cast<size_t>(c) <= s.size()) ? s[static_cast<size_t>(c - 1)] : '\0';
-}
 
 } // namespace
 
@@ -54,26 +51,53 @@ int ruleStyleOf(std::string_view flag) {
     return value > 8 ? 9 : value;
 }
 
+namespace {
+
+// Lines from this index on read as four empty strings (the content's contract), at most WalkedLines.
+int writtenLinesOf(int page) {
+    if (page < 0 || page >= PageSlots) return 0;
+    const Page& p = issueContent.pages[page];
+    if (p.lines == nullptr) return 0;
+    return std::clamp(p.writtenLines, 0, WalkedLines);
+}
+
+// Columns 1..80 from positions 1..80 of the map; positions past its end give the value of '\0'.
+template <class Decode> void expandRow(uint8_t* row, std::string_view map, Decode decode) {
+    const int n = static_cast<int>(std::min<size_t>(map.size(), Columns - 1));
+    row[0] = decode('\0');
+    for (int c = 1; c <= n; ++c)
+        row[c] = decode(map[static_cast<size_t>(c - 1)]);
+    std::memset(row + n + 1, decode('\0'), static_cast<size_t>(Columns - 1 - n));
+}
+
+} // namespace
+
 void preparePage(int page) {
     PreparedPage& p = preparedPage;
     p.lineCount = 4999;
-    for (int line = 0; line < WalkedLines; ++line) {
+    const int written = writtenLinesOf(page);
+    for (int line = 0; line < written; ++line) {
         const std::string_view text = pageText(line, page);
         if (text.substr(0, EndMarker.size()) == EndMarker) {
-            p.lineCount = line;
+            p.lineCount = line; // the marker line's entries keep what they held
             continue;
         }
-        const std::string_view colours = pageColourMap(line, page);
-        const std::string_view styles = pageStyleMap(line, page);
-        for (int c = 0; c < Columns; ++c) {
-            p.characters[line][c] = static_cast<uint8_t>(at(text, c));
-            p.colourVariants[line][c] = static_cast<uint8_t>(colourVariantOf(at(colours, c)));
-            p.glyphStyles[line][c] = static_cast<uint8_t>(glyphStyleOf(at(styles, c)));
-        }
+        expandRow(p.characters[line], text, [](char ch) { return static_cast<uint8_t>(ch); });
+        expandRow(p.colourVariants[line], pageColourMap(line, page),
+                  [](char ch) { return ColourTable[static_cast<unsigned char>(ch)]; });
+        expandRow(p.glyphStyles[line], pageStyleMap(line, page),
+                  [](char ch) { return static_cast<uint8_t>(glyphStyleOf(ch)); });
         const std::string_view rule = pageRuleFlag(line, page);
         p.ruleFlags[line] = rule;
         p.ruleStyles[line] = static_cast<uint8_t>(ruleStyleOf(rule));
     }
+    // Every later line is empty, none is an end marker: the rows are what empty strings expand to.
+    const size_t rest = static_cast<size_t>(WalkedLines - written);
+    std::memset(p.characters[written], 0, rest * Columns);
+    std::memset(p.colourVariants[written], colourVariantOf('\0'), rest * Columns);
+    std::memset(p.glyphStyles[written], glyphStyleOf('\0'), rest * Columns);
+    std::fill(p.ruleFlags + written, p.ruleFlags + WalkedLines, std::string_view());
+    std::memset(p.ruleStyles + written, ruleStyleOf({}), rest);
     scrollState.scrollTop = 0;
     scrollState.subLineOffset = 0;
 }
