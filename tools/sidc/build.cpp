@@ -1,0 +1,91 @@
+// Builds a tune file: compiles the source, assembles the driver with its data, wraps it as PSID.
+#include "psid_builder.h"
+#include "sidc.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace sidc {
+
+namespace {
+
+bool writeText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+// Runs a program with arguments, no shell; true when it exits with status 0.
+bool run(const std::vector<std::string>& args, std::string& error) {
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    if (rc != 0) {
+        error = "cannot run " + args[0] + ": " + std::strerror(rc);
+        return false;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) {
+            error = "lost " + args[0];
+            return false;
+        }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        error = args[0] + " failed";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool buildTune(const std::string& sourceText, const std::string& driverText, const std::string& tassPath,
+               const std::string& workDir, const std::string& stem, std::vector<uint8_t>& sid,
+               std::string& error) {
+    sid.clear();
+    SongFile file;
+    if (!parseSource(sourceText, file, error)) return false;
+    Compiled compiled;
+    if (!compile(file, compiled, error)) return false;
+
+    // One source: the driver, then the tables it reads.
+    const std::string asmPath = workDir + "/" + stem + ".asm";
+    const std::string prgPath = workDir + "/" + stem + ".prg";
+    if (!writeText(asmPath, driverText + "\n" + compiled.dataAsm)) {
+        error = "cannot write " + asmPath;
+        return false;
+    }
+    if (!run({tassPath, "-q", "-Wall", "-o", prgPath, asmPath}, error)) return false;
+
+    std::ifstream in(prgPath, std::ios::binary);
+    std::vector<uint8_t> prg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (prg.size() < 3) {
+        error = "the assembler wrote no program";
+        return false;
+    }
+    if ((prg[0] | (prg[1] << 8)) != LoadAddress) {
+        error = "the driver does not load at $1000";
+        return false;
+    }
+    psid::PsidFields fields;
+    fields.initAddress = InitAddress;
+    fields.playAddress = PlayAddress;
+    fields.songs = static_cast<uint16_t>(file.songs.size());
+    fields.startSong = static_cast<uint16_t>(file.startSong);
+    fields.name = file.title;
+    fields.author = file.author;
+    fields.released = file.released;
+    sid = psid::buildPsidFromPrg(fields, prg, error);
+    return !sid.empty();
+}
+
+} // namespace sidc

@@ -1,0 +1,282 @@
+// Lays a parsed tune out as the driver's tables: order lists, pattern bytes, instruments, waves.
+#include "sidc.h"
+
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <tuple>
+
+namespace sidc {
+
+namespace {
+
+struct Fail {
+    std::string what;
+};
+
+[[noreturn]] void fail(const std::string& what) { throw Fail{what}; }
+
+// Frame at which row r starts, for frames-per-row speeds repeating row by row.
+int64_t frameOfRow(const std::vector<int>& speeds, int64_t row) {
+    int64_t cycle = 0;
+    for (int s : speeds)
+        cycle += s;
+    const int64_t n = static_cast<int64_t>(speeds.size());
+    int64_t f = (row / n) * cycle;
+    for (int64_t i = 0; i < row % n; ++i)
+        f += speeds[static_cast<size_t>(i)];
+    return f;
+}
+
+int patternRows(const Pattern& p) {
+    int rows = 0;
+    for (const Step& s : p.steps)
+        rows += s.rows;
+    return rows;
+}
+
+// Splits a step of `frames` into chunks of MinStepFrames..MaxStepFrames.
+std::vector<int> chunks(int frames) {
+    std::vector<int> out;
+    while (frames > MaxStepFrames) {
+        int c = frames - MaxStepFrames < MinStepFrames ? frames - MinStepFrames : MaxStepFrames;
+        out.push_back(c);
+        frames -= c;
+    }
+    out.push_back(frames);
+    return out;
+}
+
+std::vector<uint8_t> patternBytes(const SongFile& file, const Pattern& p, const std::vector<int>& speeds,
+                                  int64_t startRow) {
+    std::vector<uint8_t> out;
+    int pendingIns = -1, emittedIns = -1, emittedLength = -1;
+    int64_t row = startRow;
+    for (const Step& s : p.steps) {
+        const int frames = static_cast<int>(frameOfRow(speeds, row + s.rows) - frameOfRow(speeds, row));
+        row += s.rows;
+        if (frames < MinStepFrames)
+            fail("pattern " + p.name + " (line " + std::to_string(s.line) + "): a step of " +
+                 std::to_string(frames) + " frames; the driver needs at least " + std::to_string(MinStepFrames));
+        if (s.instrument >= 0) pendingIns = s.instrument;
+        bool first = true;
+        for (int c : chunks(frames)) {
+            const Step::Kind kind = first ? s.kind : Step::Tie;
+            if (kind == Step::Note) {
+                if (pendingIns < 0)
+                    fail("pattern " + p.name + " (line " + std::to_string(s.line) +
+                         "): a note before any instrument");
+                if (pendingIns != emittedIns) {
+                    out.push_back(static_cast<uint8_t>(0x80 + pendingIns));
+                    emittedIns = pendingIns;
+                }
+                if (s.glide) {
+                    out.push_back(0x62);
+                    out.push_back(static_cast<uint8_t>(s.glide));
+                }
+            }
+            if (c != emittedLength) {
+                out.push_back(static_cast<uint8_t>(0xc0 + c - 1));
+                emittedLength = c;
+            }
+            out.push_back(kind == Step::Note ? static_cast<uint8_t>(s.note) : kind == Step::Rest ? 0x60 : 0x61);
+            first = false;
+        }
+    }
+    (void)file;
+    out.push_back(0xff);
+    return out;
+}
+
+void byteLines(std::ostringstream& out, const std::string& label, const std::vector<std::string>& values) {
+    out << label << "\n";
+    for (size_t i = 0; i < values.size(); i += 16) {
+        out << "        .byte ";
+        for (size_t k = i; k < values.size() && k < i + 16; ++k)
+            out << (k > i ? ", " : "") << values[k];
+        out << "\n";
+    }
+    if (values.empty()) out << "        .byte 0\n";
+}
+
+std::string hex(unsigned v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "$%02x", v & 0xff);
+    return buf;
+}
+
+std::vector<std::string> hexAll(const std::vector<uint8_t>& bytes) {
+    std::vector<std::string> out;
+    for (uint8_t b : bytes)
+        out.push_back(hex(b));
+    return out;
+}
+
+} // namespace
+
+uint16_t noteFrequency(int n) {
+    const double hz = 440.0 * std::pow(2.0, (n - 57) / 12.0);
+    const double v = std::floor(hz * 16777216.0 / 985248.0 + 0.5);
+    return v > 65535.0 ? 65535 : static_cast<uint16_t>(v);
+}
+
+bool compile(const SongFile& file, Compiled& out, std::string& error) {
+    out = Compiled{};
+    try {
+        if (file.instruments.size() > 64) fail("more than 64 instruments");
+        if (file.songs.size() > 85) fail("more than 85 songs");
+
+        // Pattern variants: one per pattern, speeds and starting frame phase it is played at.
+        std::map<std::tuple<int, std::vector<int>, int64_t>, int> variantIndex;
+        std::vector<std::vector<uint8_t>> variants;
+        std::vector<std::vector<uint8_t>> orders; // song * 3 + voice
+
+        for (const Song& song : file.songs) {
+            const int64_t period = static_cast<int64_t>(song.speeds.size());
+            int64_t loopFrame[3], endFrame[3];
+            for (int v = 0; v < 3; ++v) {
+                const VoiceOrder& vo = song.voices[v];
+                std::vector<uint8_t> order;
+                int64_t row = 0;
+                int transpose = 0;
+                size_t loopByte = 0;
+                for (size_t i = 0; i < vo.items.size(); ++i) {
+                    const OrderItem& item = vo.items[i];
+                    if (i == vo.loop) {
+                        loopByte = order.size();
+                        loopFrame[v] = frameOfRow(song.speeds, row);
+                        transpose = 1000; // restate the transpose where the loop comes back
+                    }
+                    const Pattern& p = file.patterns[static_cast<size_t>(item.pattern)];
+                    for (const Step& s : p.steps)
+                        if (s.kind == Step::Note && (s.note + item.transpose < 0 || s.note + item.transpose >= NoteCount))
+                            fail("song \"" + song.name + "\": pattern " + p.name + " transposed by " +
+                                 std::to_string(item.transpose) + " leaves the note range");
+                    if (item.transpose != transpose) {
+                        order.push_back(static_cast<uint8_t>(0xa0 + item.transpose));
+                        transpose = item.transpose;
+                    }
+                    auto key = std::make_tuple(item.pattern, song.speeds, row % period);
+                    auto found = variantIndex.find(key);
+                    int index;
+                    if (found == variantIndex.end()) {
+                        index = static_cast<int>(variants.size());
+                        variants.push_back(patternBytes(file, p, song.speeds, row % period));
+                        variantIndex.emplace(key, index);
+                    } else {
+                        index = found->second;
+                    }
+                    order.push_back(static_cast<uint8_t>(index));
+                    row += patternRows(p);
+                }
+                endFrame[v] = frameOfRow(song.speeds, row);
+                order.push_back(0xfe);
+                order.push_back(static_cast<uint8_t>(loopByte));
+                if (order.size() > 256) fail("song \"" + song.name + "\": an order list over 256 bytes");
+                orders.push_back(order);
+            }
+            for (int v = 1; v < 3; ++v)
+                if (loopFrame[v] != loopFrame[0] || endFrame[v] != endFrame[0])
+                    fail("song \"" + song.name + "\": voice " + std::to_string(v + 1) + " loops at frame " +
+                         std::to_string(loopFrame[v]) + " and ends at " + std::to_string(endFrame[v]) +
+                         ", voice 1 at " + std::to_string(loopFrame[0]) + " and " + std::to_string(endFrame[0]));
+            out.timing.push_back({static_cast<int>(loopFrame[0]), static_cast<int>(endFrame[0])});
+        }
+        if (variants.size() > 128) fail("more than 128 patterns after laying out each speed and phase");
+        out.patternVariants = variants.size();
+
+        // Wave table: each instrument's rows, then a jump to where they go on.
+        std::vector<uint8_t> wtWave, wtNote;
+        std::vector<uint8_t> insWave;
+        for (const Instrument& ins : file.instruments) {
+            insWave.push_back(static_cast<uint8_t>(wtWave.size()));
+            const size_t start = wtWave.size();
+            for (const WaveRow& r : ins.wave) {
+                wtWave.push_back(r.wave);
+                wtNote.push_back(r.fixed ? static_cast<uint8_t>(0x80 | r.note) : static_cast<uint8_t>(r.note & 0x7f));
+            }
+            const size_t next = ins.waveLoop >= 0 ? start + static_cast<size_t>(ins.waveLoop) : wtWave.size() - 1;
+            wtWave.push_back(0xff);
+            wtNote.push_back(static_cast<uint8_t>(next));
+            if (wtWave.size() > 255) fail("the wave table is over 255 rows");
+        }
+
+        std::ostringstream asm_;
+        asm_ << "; Song data of \"" << file.title << "\", written by sidc.\n";
+        asm_ << "songCount = " << file.songs.size() << "\n";
+        std::vector<std::string> lo, hi;
+        for (size_t i = 0; i < orders.size(); ++i) {
+            lo.push_back("<order" + std::to_string(i));
+            hi.push_back(">order" + std::to_string(i));
+        }
+        byteLines(asm_, "songOrderLo", lo);
+        byteLines(asm_, "songOrderHi", hi);
+        lo.clear();
+        hi.clear();
+        for (size_t i = 0; i < variants.size(); ++i) {
+            lo.push_back("<pattern" + std::to_string(i));
+            hi.push_back(">pattern" + std::to_string(i));
+        }
+        byteLines(asm_, "patternLo", lo);
+        byteLines(asm_, "patternHi", hi);
+        for (size_t i = 0; i < orders.size(); ++i)
+            byteLines(asm_, "order" + std::to_string(i), hexAll(orders[i]));
+        for (size_t i = 0; i < variants.size(); ++i)
+            byteLines(asm_, "pattern" + std::to_string(i), hexAll(variants[i]));
+
+        auto column = [&](const std::string& label, auto get) {
+            std::vector<std::string> values;
+            for (const Instrument& ins : file.instruments)
+                values.push_back(hex(static_cast<unsigned>(get(ins))));
+            byteLines(asm_, label, values);
+        };
+        column("insAD", [](const Instrument& i) { return i.ad; });
+        column("insSR", [](const Instrument& i) { return i.sr; });
+        byteLines(asm_, "insWave", hexAll(insWave));
+        column("insPwLo", [](const Instrument& i) { return i.pulse & 0xff; });
+        column("insPwHi", [](const Instrument& i) { return i.pulse >> 8; });
+        column("insPwSpeed", [](const Instrument& i) { return i.pulseSpeed & 0xff; });
+        column("insPwMinLo", [](const Instrument& i) { return i.pulseMin & 0xff; });
+        column("insPwMinHi", [](const Instrument& i) { return i.pulseMin >> 8; });
+        column("insPwMaxLo", [](const Instrument& i) { return i.pulseMax & 0xff; });
+        column("insPwMaxHi", [](const Instrument& i) { return i.pulseMax >> 8; });
+        column("insVibDelay", [](const Instrument& i) { return i.vibDelay; });
+        column("insVibDepth", [](const Instrument& i) { return i.vibDepth; });
+        column("insVibSpeed", [](const Instrument& i) { return i.vibSpeed; });
+        column("insFlags", [](const Instrument& i) { return (i.hardRestart ? 1 : 0) | (i.route ? 2 : 0); });
+        column("insFilter", [](const Instrument& i) { return i.filter; });
+        byteLines(asm_, "wtWave", hexAll(wtWave));
+        byteLines(asm_, "wtNote", hexAll(wtNote));
+
+        auto filterColumn = [&](const std::string& label, auto get) {
+            std::vector<std::string> values{"$00"};
+            for (const FilterProgram& f : file.filters)
+                values.push_back(hex(static_cast<unsigned>(get(f))));
+            byteLines(asm_, label, values);
+        };
+        filterColumn("fltCut", [](const FilterProgram& f) { return f.cut; });
+        filterColumn("fltSpeedLo", [](const FilterProgram& f) { return f.speed & 0xff; });
+        filterColumn("fltSpeedHi", [](const FilterProgram& f) { return (f.speed >> 8) & 0xff; });
+        filterColumn("fltMin", [](const FilterProgram& f) { return f.min; });
+        filterColumn("fltMax", [](const FilterProgram& f) { return f.max; });
+        filterColumn("fltRes", [](const FilterProgram& f) { return f.res << 4; });
+        filterColumn("fltMode", [](const FilterProgram& f) { return f.mode; });
+        filterColumn("fltFlags", [](const FilterProgram& f) { return f.bounce ? 1 : 0; });
+
+        std::vector<std::string> flo, fhi;
+        for (int n = 0; n <= NoteCount; ++n) {
+            flo.push_back(hex(noteFrequency(n) & 0xff));
+            fhi.push_back(hex(noteFrequency(n) >> 8));
+        }
+        byteLines(asm_, "freqLo", flo);
+        byteLines(asm_, "freqHi", fhi);
+        out.dataAsm = asm_.str();
+    } catch (const Fail& f) {
+        error = f.what;
+        return false;
+    }
+    error.clear();
+    return true;
+}
+
+} // namespace sidc

@@ -1,0 +1,134 @@
+// Library renders of intro tunes, frame by frame with the registers, and their measures.
+#include "sid_render.h"
+
+#include <sidplayfp/SidConfig.h>
+#include <sidplayfp/SidInfo.h>
+#include <sidplayfp/SidTune.h>
+#include <sidplayfp/builders/residfp.h>
+#include <sidplayfp/sidplayfp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace sidcheck {
+
+Render renderSong(const uint8_t* file, size_t length, unsigned song, int frames, unsigned voiceMask) {
+    Render out;
+    sidplayfp machine;
+    ReSIDfpBuilder sids("sidcheck");
+    sids.create(machine.info().maxsids());
+    SidConfig config = machine.config();
+    config.frequency = Rate;
+    config.playback = SidConfig::MONO;
+    config.defaultC64Model = SidConfig::PAL;
+    config.forceC64Model = true;
+    config.defaultSidModel = SidConfig::MOS6581;
+    config.forceSidModel = true;
+    config.samplingMethod = SidConfig::RESAMPLE_INTERPOLATE;
+    config.powerOnDelay = 0;
+    config.sidEmulation = &sids;
+    if (!machine.config(config)) return out;
+    SidTune tune(file, static_cast<uint_least32_t>(length));
+    if (!tune.getStatus()) return out;
+    tune.selectSong(song);
+    if (!machine.load(&tune)) return out;
+    // The library's header calls the flag "enable", but a true value mutes the voice.
+    for (unsigned v = 0; v < 3; ++v)
+        machine.mute(0, v, ((voiceMask >> v) & 1) == 0);
+    out.samples.resize(static_cast<size_t>(frames) * FrameSamples);
+    out.frames.resize(static_cast<size_t>(frames));
+    for (int f = 0; f < frames; ++f) {
+        if (machine.play(out.samples.data() + static_cast<size_t>(f) * FrameSamples, FrameSamples) != FrameSamples)
+            return Render{};
+        machine.getSidStatus(0, out.frames[static_cast<size_t>(f)].regs.data());
+    }
+    return out;
+}
+
+Measures measure(const Render& r, int threshold) {
+    Measures m;
+    const size_t window = FrameSamples;
+    size_t silentRun = 0, longest = 0;
+    double sum = 0;
+    for (size_t i = 0; i < r.samples.size(); ++i) {
+        int s = r.samples[i];
+        m.peak = std::max(m.peak, std::abs(s));
+        if (s >= 32767 || s <= -32768) ++m.clippedSamples;
+        sum += static_cast<double>(s) * s;
+    }
+    if (!r.samples.empty()) m.rms = std::sqrt(sum / static_cast<double>(r.samples.size()));
+    for (size_t w = 0; w + window <= r.samples.size(); w += window) {
+        double mean = 0;
+        for (size_t i = w; i < w + window; ++i)
+            mean += r.samples[i];
+        mean /= static_cast<double>(window);
+        bool quiet = true;
+        for (size_t i = w; i < w + window && quiet; ++i)
+            quiet = std::abs(r.samples[i] - mean) <= threshold;
+        if (quiet) {
+            ++silentRun;
+            longest = std::max(longest, silentRun);
+        } else {
+            silentRun = 0;
+            if (m.firstSoundSeconds < 0) m.firstSoundSeconds = static_cast<double>(w) / Rate;
+        }
+    }
+    m.longestSilenceSeconds = static_cast<double>(longest * window) / Rate;
+    bool wasGated[3] = {false, false, false};
+    for (const RegisterFrame& f : r.frames) {
+        for (int v = 0; v < 3; ++v) {
+            bool g = f.gate(v);
+            if (g) ++m.gatedFrames[v];
+            if (g && !wasGated[v]) ++m.noteStarts[v];
+            wasGated[v] = g;
+        }
+        if (f.regs[0x17] & 7) ++m.filteredFrames;
+    }
+    return m;
+}
+
+std::vector<double> fingerprint(const Render& r) {
+    // 3 voices x (12 pitch classes + 4 waveforms) + onset rate + 16 loudness bands.
+    std::vector<double> fp(3 * 16 + 1 + 16, 0.0);
+    bool was[3] = {false, false, false};
+    int onsets = 0;
+    for (const RegisterFrame& f : r.frames) {
+        for (int v = 0; v < 3; ++v) {
+            bool g = f.gate(v);
+            if (g && !was[v]) ++onsets;
+            was[v] = g;
+            if (!g || f.frequency(v) == 0) continue;
+            const double hz = f.frequency(v) * 985248.0 / 16777216.0;
+            const int pc = static_cast<int>(std::lround(12.0 * std::log2(hz / 440.0)) % 12 + 12) % 12;
+            fp[static_cast<size_t>(v * 16 + pc)] += 1.0;
+            for (int w = 0; w < 4; ++w)
+                if (f.control(v) & (0x10 << w)) fp[static_cast<size_t>(v * 16 + 12 + w)] += 1.0;
+        }
+    }
+    const double frames = std::max<double>(1.0, static_cast<double>(r.frames.size()));
+    for (size_t i = 0; i < 48; ++i)
+        fp[i] /= frames;
+    fp[48] = onsets / frames;
+    // Loudness per sixteenth of the render.
+    const size_t band = std::max<size_t>(1, r.samples.size() / 16);
+    for (size_t b = 0; b < 16 && b * band < r.samples.size(); ++b) {
+        double s = 0;
+        for (size_t i = b * band; i < std::min(r.samples.size(), (b + 1) * band); ++i)
+            s += std::abs(static_cast<double>(r.samples[i]));
+        fp[49 + b] = s / static_cast<double>(band) / 8192.0;
+    }
+    return fp;
+}
+
+double similarity(const std::vector<double>& a, const std::vector<double>& b) {
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        ab += a[i] * b[i];
+        aa += a[i] * a[i];
+        bb += b[i] * b[i];
+    }
+    return (aa == 0 || bb == 0) ? 0.0 : ab / std::sqrt(aa * bb);
+}
+
+} // namespace sidcheck

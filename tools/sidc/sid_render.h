@@ -1,0 +1,53 @@
+// Renders intro tunes with libsidplayfp as the intro plays them, and measures what comes out.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace sidcheck {
+
+constexpr int Rate = 44100;
+constexpr int FrameSamples = 882; // one 50 Hz frame
+
+// One frame of the SID registers as the driver left them.
+struct RegisterFrame {
+    std::array<uint8_t, 32> regs{};
+    bool gate(int voice) const { return regs[static_cast<size_t>(voice * 7 + 4)] & 1; }
+    uint16_t frequency(int voice) const {
+        return static_cast<uint16_t>(regs[static_cast<size_t>(voice * 7)] |
+                                     (regs[static_cast<size_t>(voice * 7 + 1)] << 8));
+    }
+    uint8_t control(int voice) const { return regs[static_cast<size_t>(voice * 7 + 4)]; }
+};
+
+struct Render {
+    std::vector<int16_t> samples;
+    std::vector<RegisterFrame> frames;
+};
+
+// Song is 1-based. PAL, 6581, 44.1 kHz mono, interpolating resampler; voiceMask bit v set plays
+// voice v. Empty on failure.
+Render renderSong(const uint8_t* file, size_t length, unsigned song, int frames, unsigned voiceMask = 7);
+
+struct Measures {
+    double firstSoundSeconds = -1; // first sample above the silence threshold
+    double longestSilenceSeconds = 0;
+    int peak = 0;                  // largest absolute sample
+    size_t clippedSamples = 0;     // at full scale
+    double rms = 0;
+    int gatedFrames[3] = {0, 0, 0};
+    int noteStarts[3] = {0, 0, 0}; // gate 0 -> 1
+    int filteredFrames = 0;        // frames with any voice routed through the filter
+};
+
+// Silence: a 20 ms window whose samples all lie within +-threshold of its mean.
+Measures measure(const Render& r, int threshold = 64);
+
+// A coarse description of a render for telling tunes apart: onsets per second, the share of each
+// pitch class and waveform among the gated frames, and the loudness envelope.
+std::vector<double> fingerprint(const Render& r);
+double similarity(const std::vector<double>& a, const std::vector<double>& b); // cosine, 0..1
+
+} // namespace sidcheck
