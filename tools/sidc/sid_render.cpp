@@ -13,8 +13,12 @@
 
 namespace sidcheck {
 
-Render renderSong(const uint8_t* file, size_t length, unsigned song, int frames, unsigned voiceMask) {
-    Render out;
+namespace {
+
+// Plays chunks of `every` samples into out (when given), calling snap after each.
+template <class Snap>
+bool play(const uint8_t* file, size_t length, unsigned song, unsigned voiceMask, size_t samples, size_t every,
+          int16_t* out, Snap snap) {
     sidplayfp machine;
     ReSIDfpBuilder sids("sidcheck");
     sids.create(machine.info().maxsids());
@@ -28,21 +32,42 @@ Render renderSong(const uint8_t* file, size_t length, unsigned song, int frames,
     config.samplingMethod = SidConfig::RESAMPLE_INTERPOLATE;
     config.powerOnDelay = 0;
     config.sidEmulation = &sids;
-    if (!machine.config(config)) return out;
+    if (!machine.config(config)) return false;
     SidTune tune(file, static_cast<uint_least32_t>(length));
-    if (!tune.getStatus()) return out;
+    if (!tune.getStatus()) return false;
     tune.selectSong(song);
-    if (!machine.load(&tune)) return out;
+    if (!machine.load(&tune)) return false;
     // The library's header calls the flag "enable", but a true value mutes the voice.
     for (unsigned v = 0; v < 3; ++v)
         machine.mute(0, v, ((voiceMask >> v) & 1) == 0);
-    out.samples.resize(static_cast<size_t>(frames) * FrameSamples);
-    out.frames.resize(static_cast<size_t>(frames));
-    for (int f = 0; f < frames; ++f) {
-        if (machine.play(out.samples.data() + static_cast<size_t>(f) * FrameSamples, FrameSamples) != FrameSamples)
-            return Render{};
-        machine.getSidStatus(0, out.frames[static_cast<size_t>(f)].regs.data());
+    std::vector<int16_t> scratch(every);
+    for (size_t at = 0; at + every <= samples; at += every) {
+        int16_t* into = out ? out + at : scratch.data();
+        if (machine.play(into, static_cast<uint_least32_t>(every)) != every) return false;
+        RegisterFrame f;
+        machine.getSidStatus(0, f.regs.data());
+        snap(f);
     }
+    return true;
+}
+
+} // namespace
+
+Render renderSong(const uint8_t* file, size_t length, unsigned song, int frames, unsigned voiceMask) {
+    Render out;
+    out.samples.resize(static_cast<size_t>(frames) * FrameSamples);
+    out.frames.reserve(static_cast<size_t>(frames));
+    if (!play(file, length, song, voiceMask, out.samples.size(), FrameSamples, out.samples.data(),
+              [&](const RegisterFrame& f) { out.frames.push_back(f); }))
+        return Render{};
+    return out;
+}
+
+std::vector<RegisterFrame> registerSnapshots(const uint8_t* file, size_t length, unsigned song, size_t samples,
+                                             size_t every) {
+    std::vector<RegisterFrame> out;
+    if (!play(file, length, song, 7, samples, every, nullptr, [&](const RegisterFrame& f) { out.push_back(f); }))
+        return {};
     return out;
 }
 

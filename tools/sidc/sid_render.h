@@ -31,6 +31,14 @@ struct Render {
 // voice v. Empty on failure.
 Render renderSong(const uint8_t* file, size_t length, unsigned song, int frames, unsigned voiceMask = 7);
 
+// Register snapshots every `every` samples over `samples` samples of song (1-based). The library
+// runs the machine in slices of a few thousand cycles, so a snapshot shows the registers as of the
+// last slice, not of the play call before it: per-frame checks need snapshots several times a frame.
+// `every` must not be small: the library corrupts its heap when asked for fewer than about 180
+// samples at a time.
+std::vector<RegisterFrame> registerSnapshots(const uint8_t* file, size_t length, unsigned song, size_t samples,
+                                             size_t every);
+
 struct Measures {
     double firstSoundSeconds = -1; // first sample above the silence threshold
     double longestSilenceSeconds = 0;

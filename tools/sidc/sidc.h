@@ -20,7 +20,7 @@
 //       @INS instrument for the following notes; C-4 / C#4 / Db4 a note; r a rest (release);
 //       ~ a tie (the note goes on); each with an optional :N length in rows that also holds for
 //       the steps after it (a pattern starts at 1); ^N before a note: glide into it, legato,
-//       at 4 * N frequency units a frame.
+//       at 4 * N frequency units a frame; [ STEPS ]*N repeats steps.
 //   song "NAME" speed=N[,N...]  v1 ITEMS... v2 ITEMS... v3 ITEMS...
 //       Frames per row (several values: a swing, row by row). Items: PATTERN or PATTERN*N,
 //       t+N / t-N / t0 transpose from there on, '|' where the song loops back to. The three

@@ -1,9 +1,11 @@
 // sidstat: renders songs of PSID files as the intro plays them and prints what a listener would check.
 //
-//   sidstat [--seconds N] [--song N] [--trace FRAMES] FILE.sid...
-// --trace prints the SID registers of the first frames (voice by voice, then the filter).
+//   sidstat [--seconds N] [--song N] [--trace FRAMES] [--notes VOICE] FILE.sid...
+// --trace prints the SID registers of the first frames (voice by voice, then the filter);
+// --notes V lists the note starts of voice V (1..3).
 #include "sid_render.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -12,17 +14,19 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    int seconds = 60, trace = 0;
+    int seconds = 60, trace = 0, notes = -1;
     unsigned song = 1;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if ((a == "--seconds" || a == "--song" || a == "--trace") && i + 1 < argc) {
+        if ((a == "--seconds" || a == "--song" || a == "--trace" || a == "--notes") && i + 1 < argc) {
             int v = std::atoi(argv[++i]);
             if (a == "--seconds")
                 seconds = v;
             else if (a == "--trace")
                 trace = v;
+            else if (a == "--notes")
+                notes = v - 1;
             else
                 song = static_cast<unsigned>(v);
         } else {
@@ -46,6 +50,24 @@ int main(int argc, char** argv) {
             std::printf("%4d", f);
             for (int k = 0; k < 25; ++k)
                 std::printf("%s%02x", k % 7 == 0 ? "  " : " ", r.frames[static_cast<size_t>(f)].regs[static_cast<size_t>(k)]);
+            std::printf("\n");
+        }
+        if (notes >= 0) {
+            // Note starts of one voice: time, note name (nearest to the frequency), waveform.
+            static const char* names[12] = {"C-", "C#", "D-", "D#", "E-", "F-", "F#", "G-", "G#", "A-", "A#", "B-"};
+            bool was = false;
+            int column = 0;
+            for (size_t f = 0; f < r.frames.size(); ++f) {
+                const auto& fr = r.frames[f];
+                bool g = fr.gate(notes);
+                if (g && !was && fr.frequency(notes) > 0) {
+                    const double hz = fr.frequency(notes) * 985248.0 / 16777216.0;
+                    const int n = static_cast<int>(std::lround(12.0 * std::log2(hz / 440.0))) + 57;
+                    std::printf("%6.2f %s%d %02x%s", static_cast<double>(f) / 50.0, names[(n % 12 + 12) % 12], n / 12,
+                                fr.control(notes), ++column % 8 == 0 ? "\n" : "  ");
+                }
+                was = g;
+            }
             std::printf("\n");
         }
         sidcheck::Measures m = sidcheck::measure(r);

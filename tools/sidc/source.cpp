@@ -197,6 +197,7 @@ void parseInstrument(const Statement& st, SongFile& file) {
             ins.hardRestart = true;
         } else if (t == "route") {
             ins.route = true;
+            ins.filter = 0;
         } else if (t == "wave") {
             ins.wave.clear();
             ins.waveLoop = -1;
@@ -260,6 +261,32 @@ std::string withRows(const std::string& t, int& rows, int line) {
     return t.substr(0, colon);
 }
 
+// Expands [ ... ]*N groups (nested) in a pattern's steps.
+std::vector<std::string> expandGroups(const std::vector<std::string>& tokens, size_t& i, int line, bool inner) {
+    std::vector<std::string> out;
+    while (i < tokens.size()) {
+        const std::string& t = tokens[i++];
+        if (t == "[") {
+            std::vector<std::string> body = expandGroups(tokens, i, line, true);
+            const std::string& close = tokens[i - 1];
+            int repeat = 1;
+            if (close.size() > 2 && close[1] == '*')
+                repeat = static_cast<int>(parseNumber(close.substr(2), 10, 1, 64, line, "repeat"));
+            else if (close != "]")
+                fail(line, "a group ends with ] or ]*N");
+            for (int k = 0; k < repeat; ++k)
+                out.insert(out.end(), body.begin(), body.end());
+        } else if (t[0] == ']') {
+            if (!inner) fail(line, "] without [");
+            return out;
+        } else {
+            out.push_back(t);
+        }
+    }
+    if (inner) fail(line, "[ without ]");
+    return out;
+}
+
 void parsePattern(const Statement& st, SongFile& file) {
     if (st.tokens.size() < 2) fail(st.line, "pattern needs a name");
     Pattern p;
@@ -267,8 +294,9 @@ void parsePattern(const Statement& st, SongFile& file) {
     p.line = st.line;
     if (findNamed(file.patterns, p.name) >= 0) fail(st.line, "pattern " + p.name + " defined twice");
     int rows = 1, instrument = -1, glide = 0;
-    for (size_t i = 2; i < st.tokens.size(); ++i) {
-        const std::string& t = st.tokens[i];
+    size_t from = 2;
+    const std::vector<std::string> tokens = expandGroups(st.tokens, from, st.line, false);
+    for (const std::string& t : tokens) {
         if (t[0] == '@') {
             instrument = findNamed(file.instruments, t.substr(1));
             if (instrument < 0) fail(st.line, "unknown instrument " + t.substr(1));

@@ -1,0 +1,191 @@
+// The committed intro tunes: what a listener of song 1 must get, file shapes, and no two alike.
+#include "psid_builder.h"
+#include "tune_files.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+using tunetest::committedSid;
+using tunetest::tuneName;
+
+constexpr int SecondsChecked = 60;
+
+struct Expected {
+    size_t bytes;
+    int songs, startSong;
+};
+// The sizes the magazine's tunes are to resemble, and the songs each file holds.
+constexpr Expected Table[13] = {{0, 0, 0},      {2641, 2, 1}, {2686, 1, 1}, {2347, 1, 1},  {5216, 2, 1},
+                                {12478, 1, 1},  {3295, 1, 1}, {14460, 1, 1}, {3690, 6, 1}, {3624, 2, 1},
+                                {4193, 5, 3},   {2392, 3, 1}, {5585, 2, 1}};
+
+class EveryTune : public ::testing::TestWithParam<int> {};
+
+// One 60 s render per tune, all checks on it.
+TEST_P(EveryTune, SongOneSoundsAtOnceNeverFallsSilentNeverClipsAndUsesEveryVoice) {
+    const int n = GetParam();
+    const auto file = committedSid(n);
+    ASSERT_FALSE(file.empty()) << tuneName(n);
+    const sidcheck::Render r = sidcheck::renderSong(file.data(), file.size(), 1, SecondsChecked * 50);
+    ASSERT_FALSE(r.samples.empty()) << tuneName(n) << " does not play";
+    const sidcheck::Measures m = sidcheck::measure(r);
+    EXPECT_GE(m.firstSoundSeconds, 0.0) << tuneName(n);
+    EXPECT_LE(m.firstSoundSeconds, 0.5) << tuneName(n);
+    EXPECT_LE(m.longestSilenceSeconds, 2.0) << tuneName(n);
+    EXPECT_EQ(m.clippedSamples, 0u) << tuneName(n) << " peak " << m.peak;
+    EXPECT_LT(m.peak, 30000) << tuneName(n) << ": no headroom";
+    for (int v = 0; v < 3; ++v) {
+        EXPECT_GT(m.noteStarts[v], 4) << tuneName(n) << " voice " << v + 1;
+        EXPECT_GT(m.gatedFrames[v], SecondsChecked * 50 / 10) << tuneName(n) << " voice " << v + 1;
+    }
+}
+
+TEST_P(EveryTune, FileIsAPsidOfTheRightShapeAndSongOneLastsAMinuteBeforeItLoops) {
+    const int n = GetParam();
+    const auto file = committedSid(n);
+    auto h = psid::readPsidHeader(file);
+    ASSERT_TRUE(h) << tuneName(n);
+    EXPECT_EQ(h->version, 2);
+    EXPECT_EQ(h->dataOffset, 0x7C);
+    EXPECT_EQ(h->loadAddress, 0);
+    EXPECT_EQ(h->effectiveLoadAddress, sidc::LoadAddress);
+    EXPECT_EQ(h->initAddress, sidc::InitAddress);
+    EXPECT_EQ(h->playAddress, sidc::PlayAddress);
+    EXPECT_EQ(h->speed, 0u);
+    EXPECT_EQ(h->songs, Table[n].songs) << tuneName(n);
+    EXPECT_EQ(h->startSong, Table[n].startSong) << tuneName(n);
+    EXPECT_FALSE(h->name.empty());
+    // Of the same order of size as the magazine's own files.
+    EXPECT_GT(file.size() * 3, Table[n].bytes) << tuneName(n) << ": " << file.size() << " bytes";
+    EXPECT_LT(file.size(), Table[n].bytes * 3) << tuneName(n) << ": " << file.size() << " bytes";
+
+    sidc::SongFile source;
+    sidc::Compiled compiled;
+    std::string error;
+    ASSERT_TRUE(sidc::parseSource(tunetest::readText(tunetest::sourcePath(n)), source, error)) << error;
+    ASSERT_TRUE(sidc::compile(source, compiled, error)) << error;
+    EXPECT_GE(compiled.timing[0].totalFrames, 60 * 50) << tuneName(n) << ": song 1 loops too soon";
+    for (size_t s = 0; s < compiled.timing.size(); ++s)
+        EXPECT_GE(compiled.timing[s].totalFrames, 2 * 50) << tuneName(n) << " song " << s + 1;
+}
+
+// Every song of a multi-song file plays and differs from song 1.
+TEST_P(EveryTune, EverySongStartsAndTheSongsDiffer) {
+    const int n = GetParam();
+    const auto file = committedSid(n);
+    const int songs = Table[n].songs;
+    std::vector<std::vector<double>> prints;
+    for (int s = 1; s <= songs; ++s) {
+        const sidcheck::Render r = sidcheck::renderSong(file.data(), file.size(), static_cast<unsigned>(s), 150);
+        ASSERT_FALSE(r.samples.empty());
+        const sidcheck::Measures m = sidcheck::measure(r);
+        EXPECT_GE(m.firstSoundSeconds, 0.0) << tuneName(n) << " song " << s;
+        EXPECT_LE(m.firstSoundSeconds, 0.5) << tuneName(n) << " song " << s;
+        EXPECT_EQ(m.clippedSamples, 0u) << tuneName(n) << " song " << s;
+        prints.push_back(sidcheck::fingerprint(r));
+    }
+    for (int s = 1; s < songs; ++s)
+        EXPECT_LT(sidcheck::similarity(prints[0], prints[static_cast<size_t>(s)]), 0.99)
+            << tuneName(n) << " song " << s + 1 << " is song 1 again";
+}
+
+// The command-line player of the same library renders song 1 as the library does for the intro.
+TEST_P(EveryTune, CommandLinePlayerRenderAgreesWithTheLibraryRender) {
+    const int n = GetParam();
+    const std::string sid = std::string(QUILL_SOURCE_DIR) + "/assets/sid/" + tuneName(n) + ".sid";
+    const std::string wav = tunetest::workDir("cli") + "/" + tuneName(n) + ".wav";
+    std::vector<std::string> args = {QUILL_SIDPLAYFP_PATH, "-q", "-t4", "--delay=0", "-m", "-mof", "-vpf",
+                                     "-f44100", "-w" + wav, sid};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&quiet);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    const auto bytes = tunetest::readBytes(wav);
+    // Find the data chunk of the WAV file.
+    size_t at = 12, dataAt = 0, dataSize = 0;
+    while (at + 8 <= bytes.size()) {
+        const uint32_t size = bytes[at + 4] | (bytes[at + 5] << 8) | (bytes[at + 6] << 16) | (bytes[at + 7] << 24);
+        if (std::equal(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at) + 4, "data")) {
+            dataAt = at + 8;
+            dataSize = std::min<size_t>(size, bytes.size() - dataAt);
+            break;
+        }
+        at += 8 + size;
+    }
+    const size_t compared = 3 * 44100;
+    ASSERT_GE(dataSize / 2, compared) << "the command line wrote too little";
+    const auto r = sidcheck::renderSong(tunetest::readBytes(sid).data(), tunetest::readBytes(sid).size(), 1, 150);
+    ASSERT_GE(r.samples.size(), compared);
+    double diff = 0, level = 0;
+    for (size_t i = 0; i < compared; ++i) {
+        const int16_t cli = static_cast<int16_t>(bytes[dataAt + 2 * i] | (bytes[dataAt + 2 * i + 1] << 8));
+        const double d = static_cast<double>(cli) - r.samples[i];
+        diff += d * d;
+        level += static_cast<double>(r.samples[i]) * r.samples[i];
+    }
+    ASSERT_GT(level, 0.0);
+    EXPECT_LT(std::sqrt(diff / level), 0.01) << tuneName(n);
+    std::filesystem::remove(wav);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tunes, EveryTune, ::testing::ValuesIn(tunetest::tunesWithSources()),
+                         [](const ::testing::TestParamInfo<int>& info) { return tuneName(info.param); });
+
+// Tempo, key, sound and shape: the tunes are told apart by a fingerprint of their first 16 s.
+TEST(AllTunes, NoTwoTunesAlike) {
+    const std::vector<int> tunes = tunetest::tunesWithSources();
+    std::vector<std::vector<double>> prints(tunes.size());
+    auto render = [&](size_t i) {
+        const auto file = committedSid(tunes[i]);
+        prints[i] = sidcheck::fingerprint(sidcheck::renderSong(file.data(), file.size(), 1, 16 * 50));
+    };
+    // The library builds its shared filter tables on first use without a lock: one render first.
+    render(0);
+    std::vector<std::thread> workers;
+    for (size_t i = 1; i < tunes.size(); ++i)
+        workers.emplace_back(render, i);
+    for (auto& w : workers)
+        w.join();
+    for (size_t a = 0; a < tunes.size(); ++a)
+        for (size_t b = a + 1; b < tunes.size(); ++b)
+            EXPECT_LT(sidcheck::similarity(prints[a], prints[b]), 0.9)
+                << tuneName(tunes[a]) << " and " << tuneName(tunes[b]) << " sound alike";
+}
+
+TEST(AllTunes, HalfOrMoreUseTheFilter) {
+    int filtered = 0;
+    for (int n : tunetest::tunesWithSources()) {
+        sidc::SongFile source;
+        std::string error;
+        ASSERT_TRUE(sidc::parseSource(tunetest::readText(tunetest::sourcePath(n)), source, error)) << error;
+        bool routed = false;
+        for (const auto& ins : source.instruments)
+            routed = routed || ins.route;
+        filtered += routed;
+    }
+    EXPECT_GE(filtered * 2, static_cast<int>(tunetest::tunesWithSources().size()));
+}
+
+} // namespace
