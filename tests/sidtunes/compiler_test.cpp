@@ -9,7 +9,8 @@ namespace {
 
 // A valid tune to vary: one instrument, one pattern of 16 rows on each voice.
 std::string tune(const std::string& extra, const std::string& song = "song \"S\" speed=6 v1 p v2 p v3 p") {
-    return "title \"T\"\ninstrument i ad=09 sr=00 wave 41\npattern p @i C-4:16\n" + extra + "\n" + song + "\n";
+    return "title \"T\"\ninstrument i ad=09 sr=00 wave 41\npattern p @i C-4:16\n" + extra + "\n" + song +
+           "\n";
 }
 
 // The bytes after `label` in the compiler's assembler text.
@@ -75,7 +76,8 @@ TEST(SidCompiler, RefusesWhatTheDriverCannotPlay) {
     const struct {
         std::string source, message;
     } cases[] = {
-        {tune("pattern q C-4:16", "song \"S\" v1 p v2 p v3 q"), "pattern q (line 4): a note before any instrument"},
+        {tune("pattern q C-4:16", "song \"S\" v1 p v2 p v3 q"),
+         "pattern q (line 4): a note before any instrument"},
         {tune("pattern q @i C-4:1 C-4:1", "song \"S\" speed=2 v1 p v2 p v3 q*8"),
          "pattern q (line 4): a step of 2 frames; the driver needs at least 3"},
         {tune("pattern q @i C-4:8", "song \"S\" v1 p v2 p v3 q"),
@@ -96,12 +98,15 @@ TEST(SidCompiler, RefusesWhatTheDriverCannotPlay) {
 TEST(SidCompiler, LongStepsBecomeANoteAndTiesWithNoPieceBelowThreeFrames) {
     sidc::Compiled out;
     std::string error;
-    ASSERT_TRUE(build(tune("pattern q @i D-4:8 E-4:8", "song \"S\" speed=8 v1 p v2 q v3 p"), out, error)) << error;
+    ASSERT_TRUE(build(tune("pattern q @i D-4:8 E-4:8", "song \"S\" speed=8 v1 p v2 q v3 p"), out, error))
+        << error;
     // p: 128 frames = 63 + 62 + 3 (63 + 63 + 2 would leave a piece too short).
-    EXPECT_EQ(bytesOf(out.dataAsm, "pattern0"), (std::vector<int>{0x80, 0xfe, 48, 0xfd, 0x61, 0xc2, 0x61, 0xff}));
+    EXPECT_EQ(bytesOf(out.dataAsm, "pattern0"),
+              (std::vector<int>{0x80, 0xfe, 48, 0xfd, 0x61, 0xc2, 0x61, 0xff}));
     // q: two notes of 64 frames, each 61 + 3; the length byte only where it changes.
     EXPECT_EQ(bytesOf(out.dataAsm, "pattern1"),
-              (std::vector<int>{0x80, 0xc0 + 61 - 1, 50, 0xc0 + 3 - 1, 0x61, 0xc0 + 61 - 1, 52, 0xc0 + 3 - 1, 0x61, 0xff}));
+              (std::vector<int>{0x80, 0xc0 + 61 - 1, 50, 0xc0 + 3 - 1, 0x61, 0xc0 + 61 - 1, 52, 0xc0 + 3 - 1,
+                                0x61, 0xff}));
 }
 
 TEST(SidCompiler, SwingGivesEachRowPhaseItsOwnPatternLayout) {
@@ -121,7 +126,8 @@ TEST(SidCompiler, SwingGivesEachRowPhaseItsOwnPatternLayout) {
 TEST(SidCompiler, OrderListsRestateTheTransposeWhereTheyLoop) {
     sidc::Compiled out;
     std::string error;
-    ASSERT_TRUE(build(tune("", "song \"S\" v1 t+5 p | t0 p t+7 p v2 p | p*2 v3 p | p p"), out, error)) << error;
+    ASSERT_TRUE(build(tune("", "song \"S\" v1 t+5 p | t0 p t+7 p v2 p | p*2 v3 p | p p"), out, error))
+        << error;
     // t+5 p, then the loop: t0 (restated even though it is 0) p t+7 p, back to byte 2.
     EXPECT_EQ(bytesOf(out.dataAsm, "order0"), (std::vector<int>{0xa5, 0, 0xa0, 0, 0xa7, 0, 0xfe, 2}));
     EXPECT_EQ(bytesOf(out.dataAsm, "order2"), (std::vector<int>{0, 0xa0, 0, 0, 0xfe, 1}));
@@ -136,7 +142,8 @@ TEST(SidCompiler, WaveRowsEndInAJumpToTheLoopOrToTheLastRow) {
                       "pattern p @a C-4:16 @b C-4:16\nsong \"S\" v1 p v2 p v3 p",
                       out, error))
         << error;
-    EXPECT_EQ(bytesOf(out.dataAsm, "wtWave"), (std::vector<int>{0x81, 0x41, 0x41, 0x40, 0xff, 0x11, 0x21, 0x21, 0xff}));
+    EXPECT_EQ(bytesOf(out.dataAsm, "wtWave"),
+              (std::vector<int>{0x81, 0x41, 0x41, 0x40, 0xff, 0x11, 0x21, 0x21, 0xff}));
     EXPECT_EQ(bytesOf(out.dataAsm, "wtNote"), (std::vector<int>{0x80 | 72, 0x7e, 0x7e, 0, 3, 0, 12, 0, 6}));
     EXPECT_EQ(bytesOf(out.dataAsm, "insWave"), (std::vector<int>{0, 5}));
 }
@@ -151,11 +158,12 @@ TEST(SidCompiler, NoteFrequenciesFollowTheEqualTemperedScaleOnThePalClock) {
 TEST(SidCompiler, InstrumentsCanStartFromAnotherAndTheFileNamesItsSongs) {
     sidc::SongFile file;
     std::string error;
-    ASSERT_TRUE(sidc::parseSource("title \"T\"\nauthor \"A\"\nstart 2\nfilter f cut=40 speed=-300 res=c mode=lp+hp bounce\n"
-                                  "instrument a ad=12 sr=34 pulse=456 pspeed=-7 pmin=100 pmax=900 vib=3,2,1 hr filter=f"
-                                  " wave 41\ninstrument b like a route wave 21\n"
-                                  "pattern p @a C-4 @b C#4 Db4 ~ r\nsong \"S\" v1 p v2 p v3 p\nsong \"U\" v1 p v2 p v3 p",
-                                  file, error))
+    ASSERT_TRUE(sidc::parseSource(
+        "title \"T\"\nauthor \"A\"\nstart 2\nfilter f cut=40 speed=-300 res=c mode=lp+hp bounce\n"
+        "instrument a ad=12 sr=34 pulse=456 pspeed=-7 pmin=100 pmax=900 vib=3,2,1 hr filter=f"
+        " wave 41\ninstrument b like a route wave 21\n"
+        "pattern p @a C-4 @b C#4 Db4 ~ r\nsong \"S\" v1 p v2 p v3 p\nsong \"U\" v1 p v2 p v3 p",
+        file, error))
         << error;
     EXPECT_EQ(file.author, "A");
     EXPECT_EQ(file.startSong, 2);

@@ -46,7 +46,7 @@ std::vector<RegisterFrame> run(const std::string& source, int frames, unsigned s
     return out;
 }
 
-constexpr int V = 1; // the voice under test
+constexpr int V = 1;    // the voice under test
 constexpr size_t R = 7; // its first register
 
 // Frames where the tested voice's gate opens.
@@ -69,7 +69,8 @@ TEST(SidDriver, NewNotesReleaseTwoFramesEarlyAndHardRestartZeroesTheEnvelope) {
         EXPECT_FALSE(f[on[k] - 2].gate(V));
         EXPECT_TRUE(f[on[k] - 3].gate(V));
     }
-    const uint8_t* before[4] = {nullptr, f[on[1] - 1].regs.data(), f[on[2] - 1].regs.data(), f[on[3] - 1].regs.data()};
+    const uint8_t* before[4] = {nullptr, f[on[1] - 1].regs.data(), f[on[2] - 1].regs.data(),
+                                f[on[3] - 1].regs.data()};
     EXPECT_EQ(before[1][R + 5], 0x00) << "hard restart before D-4";
     EXPECT_EQ(before[1][R + 6], 0x00);
     EXPECT_EQ(before[2][R + 5], 0x0a) << "E-4's instrument has none: the old envelope releases";
@@ -128,8 +129,8 @@ TEST(SidDriver, VibratoStartsAfterItsDelayAndSwingsAroundTheNote) {
 }
 
 TEST(SidDriver, PulseWidthBouncesBetweenTheInstrumentsLimits) {
-    const auto f = run(solo("instrument p ad=09 sr=f9 pulse=400 pspeed=64 pmin=300 pmax=600 wave 41", "@p C-4:16", 16),
-                       80);
+    const auto f = run(
+        solo("instrument p ad=09 sr=f9 pulse=400 pspeed=64 pmin=300 pmax=600 wave 41", "@p C-4:16", 16), 80);
     int turnsUp = 0, turnsDown = 0;
     for (size_t i = 2; i < f.size(); ++i) {
         auto pw = [&](size_t k) { return f[k].regs[R + 2] | ((f[k].regs[R + 3] & 0x0f) << 8); };
@@ -144,8 +145,8 @@ TEST(SidDriver, PulseWidthBouncesBetweenTheInstrumentsLimits) {
 
 TEST(SidDriver, FilterProgramSweepsRoutesTheVoiceAndStopsOrTurnsAtItsLimit) {
     for (bool bounce : {false, true}) {
-        const std::string flt = std::string("filter f cut=80 speed=-512 min=50 max=90 res=c mode=bp") +
-                                (bounce ? " bounce" : "");
+        const std::string flt =
+            std::string("filter f cut=80 speed=-512 min=50 max=90 res=c mode=bp") + (bounce ? " bounce" : "");
         const auto f = run(solo(flt + "\ninstrument i ad=09 sr=f9 filter=f wave 41", "@i C-4:16", 16), 90);
         const auto on = onsets(f);
         ASSERT_EQ(on.size(), 1u);
@@ -166,9 +167,10 @@ TEST(SidDriver, FilterProgramSweepsRoutesTheVoiceAndStopsOrTurnsAtItsLimit) {
 }
 
 TEST(SidDriver, WaveRowsArpeggiateTheTransposedNoteButFixedNotesStayPut) {
-    const auto f = run(solo("instrument a ad=09 sr=f9 wave | 41 41:4 41:7\ninstrument d ad=09 sr=f9 wave 81:C-6 | 41:C-3",
-                            "@a C-4:8 @d C-4:8", 16, "t+2 p"),
-                       95);
+    const auto f = run(
+        solo("instrument a ad=09 sr=f9 wave | 41 41:4 41:7\ninstrument d ad=09 sr=f9 wave 81:C-6 | 41:C-3",
+             "@a C-4:8 @d C-4:8", 16, "t+2 p"),
+        95);
     const auto on = onsets(f);
     ASSERT_EQ(on.size(), 2u);
     const uint16_t chord[3] = {sidc::noteFrequency(50), sidc::noteFrequency(54), sidc::noteFrequency(57)};
@@ -183,7 +185,7 @@ TEST(SidDriver, WaveRowsArpeggiateTheTransposedNoteButFixedNotesStayPut) {
 }
 
 TEST(SidDriver, OrderListLoopComesBackWithItsOwnTranspose) {
-        // The counting note is tied across the loop so that the count goes on.
+    // The counting note is tied across the loop so that the count goes on.
     const std::string source = "title \"Fixture\"\n" + Tick +
                                "instrument i ad=09 sr=f9 wave 41\npattern p @i C-4:4\npattern q r:4\n"
                                "pattern t @tick C-4:4\npattern u ~:8\n"
@@ -197,8 +199,9 @@ TEST(SidDriver, OrderListLoopComesBackWithItsOwnTranspose) {
 }
 
 TEST(SidDriver, InitTakesTheSongNumberInTheAccumulator) {
-    const std::string source = Tick + "instrument i ad=09 sr=f9 wave 41\npattern a @i C-4:16\npattern b @i E-5:16\n"
-                               "pattern t @tick C-4:16\nsong \"One\" v1 t v2 a v3 a\nsong \"Two\" v1 t v2 b v3 a\n";
+    const std::string source =
+        Tick + "instrument i ad=09 sr=f9 wave 41\npattern a @i C-4:16\npattern b @i E-5:16\n"
+               "pattern t @tick C-4:16\nsong \"One\" v1 t v2 a v3 a\nsong \"Two\" v1 t v2 b v3 a\n";
     const auto one = run(source, 20, 1), two = run(source, 20, 2);
     ASSERT_FALSE(one.empty());
     ASSERT_FALSE(two.empty());

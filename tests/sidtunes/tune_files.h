@@ -5,12 +5,12 @@
 #include "sidc.h"
 
 #include <cstdio>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace tunetest {
@@ -59,8 +59,8 @@ inline std::string workDir(const std::string& what) {
 // Builds a fixture tune from source text with the real driver; empty with error on failure.
 inline std::vector<uint8_t> buildFixture(const std::string& source, std::string& error) {
     std::vector<uint8_t> sid;
-    sidc::buildTune(source, readText(sourceDir() + "/driver.asm"), QUILL_64TASS_PATH, workDir("fixture"), "fixture",
-                    sid, error);
+    sidc::buildTune(source, readText(sourceDir() + "/driver.asm"), QUILL_64TASS_PATH, workDir("fixture"),
+                    "fixture", sid, error);
     return sid;
 }
 

@@ -25,9 +25,9 @@ struct Expected {
     int songs, startSong;
 };
 // The sizes the magazine's tunes are to resemble, and the songs each file holds.
-constexpr Expected Table[13] = {{0, 0, 0},      {2641, 2, 1}, {2686, 1, 1}, {2347, 1, 1},  {5216, 2, 1},
-                                {12478, 1, 1},  {3295, 1, 1}, {14460, 1, 1}, {3690, 6, 1}, {3624, 2, 1},
-                                {4193, 5, 3},   {2392, 3, 1}, {5585, 2, 1}};
+constexpr Expected Table[13] = {{0, 0, 0},     {2641, 2, 1}, {2686, 1, 1},  {2347, 1, 1}, {5216, 2, 1},
+                                {12478, 1, 1}, {3295, 1, 1}, {14460, 1, 1}, {3690, 6, 1}, {3624, 2, 1},
+                                {4193, 5, 3},  {2392, 3, 1}, {5585, 2, 1}};
 
 class EveryTune : public ::testing::TestWithParam<int> {};
 
@@ -86,7 +86,8 @@ TEST_P(EveryTune, EverySongStartsAndTheSongsDiffer) {
     const int songs = Table[n].songs;
     std::vector<std::vector<double>> prints;
     for (int s = 1; s <= songs; ++s) {
-        const sidcheck::Render r = sidcheck::renderSong(file.data(), file.size(), static_cast<unsigned>(s), 150);
+        const sidcheck::Render r =
+            sidcheck::renderSong(file.data(), file.size(), static_cast<unsigned>(s), 150);
         ASSERT_FALSE(r.samples.empty());
         const sidcheck::Measures m = sidcheck::measure(r);
         EXPECT_GE(m.firstSoundSeconds, 0.0) << tuneName(n) << " song " << s;
@@ -104,8 +105,8 @@ TEST_P(EveryTune, CommandLinePlayerRenderAgreesWithTheLibraryRender) {
     const int n = GetParam();
     const std::string sid = std::string(QUILL_SOURCE_DIR) + "/assets/sid/" + tuneName(n) + ".sid";
     const std::string wav = tunetest::workDir("cli") + "/" + tuneName(n) + ".wav";
-    std::vector<std::string> args = {QUILL_SIDPLAYFP_PATH, "-q", "-t4", "--delay=0", "-m", "-mof", "-vpf",
-                                     "-f44100", "-w" + wav, sid};
+    std::vector<std::string> args = {
+        QUILL_SIDPLAYFP_PATH, "-q", "-t4", "--delay=0", "-m", "-mof", "-vpf", "-f44100", "-w" + wav, sid};
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
@@ -126,8 +127,10 @@ TEST_P(EveryTune, CommandLinePlayerRenderAgreesWithTheLibraryRender) {
     // Find the data chunk of the WAV file.
     size_t at = 12, dataAt = 0, dataSize = 0;
     while (at + 8 <= bytes.size()) {
-        const uint32_t size = bytes[at + 4] | (bytes[at + 5] << 8) | (bytes[at + 6] << 16) | (bytes[at + 7] << 24);
-        if (std::equal(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at) + 4, "data")) {
+        const uint32_t size =
+            bytes[at + 4] | (bytes[at + 5] << 8) | (bytes[at + 6] << 16) | (bytes[at + 7] << 24);
+        if (std::equal(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at) + 4,
+                       "data")) {
             dataAt = at + 8;
             dataSize = std::min<size_t>(size, bytes.size() - dataAt);
             break;
@@ -136,7 +139,8 @@ TEST_P(EveryTune, CommandLinePlayerRenderAgreesWithTheLibraryRender) {
     }
     const size_t compared = 3 * 44100;
     ASSERT_GE(dataSize / 2, compared) << "the command line wrote too little";
-    const auto r = sidcheck::renderSong(tunetest::readBytes(sid).data(), tunetest::readBytes(sid).size(), 1, 150);
+    const auto r =
+        sidcheck::renderSong(tunetest::readBytes(sid).data(), tunetest::readBytes(sid).size(), 1, 150);
     ASSERT_GE(r.samples.size(), compared);
     double diff = 0, level = 0;
     for (size_t i = 0; i < compared; ++i) {

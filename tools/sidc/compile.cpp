@@ -57,7 +57,8 @@ std::vector<uint8_t> patternBytes(const SongFile& file, const Pattern& p, const 
         row += s.rows;
         if (frames < MinStepFrames)
             fail("pattern " + p.name + " (line " + std::to_string(s.line) + "): a step of " +
-                 std::to_string(frames) + " frames; the driver needs at least " + std::to_string(MinStepFrames));
+                 std::to_string(frames) + " frames; the driver needs at least " +
+                 std::to_string(MinStepFrames));
         if (s.instrument >= 0) pendingIns = s.instrument;
         bool first = true;
         for (int c : chunks(frames)) {
@@ -79,7 +80,9 @@ std::vector<uint8_t> patternBytes(const SongFile& file, const Pattern& p, const 
                 out.push_back(static_cast<uint8_t>(0xc0 + c - 1));
                 emittedLength = c;
             }
-            out.push_back(kind == Step::Note ? static_cast<uint8_t>(s.note) : kind == Step::Rest ? 0x60 : 0x61);
+            out.push_back(kind == Step::Note   ? static_cast<uint8_t>(s.note)
+                          : kind == Step::Rest ? 0x60
+                                               : 0x61);
             first = false;
         }
     }
@@ -149,7 +152,8 @@ bool compile(const SongFile& file, Compiled& out, std::string& error) {
                     }
                     const Pattern& p = file.patterns[static_cast<size_t>(item.pattern)];
                     for (const Step& s : p.steps)
-                        if (s.kind == Step::Note && (s.note + item.transpose < 0 || s.note + item.transpose >= NoteCount))
+                        if (s.kind == Step::Note &&
+                            (s.note + item.transpose < 0 || s.note + item.transpose >= NoteCount))
                             fail("song \"" + song.name + "\": pattern " + p.name + " transposed by " +
                                  std::to_string(item.transpose) + " leaves the note range");
                     if (item.transpose != transpose) {
@@ -179,7 +183,8 @@ bool compile(const SongFile& file, Compiled& out, std::string& error) {
                 if (loopFrame[v] != loopFrame[0] || endFrame[v] != endFrame[0])
                     fail("song \"" + song.name + "\": voice " + std::to_string(v + 1) + " loops at frame " +
                          std::to_string(loopFrame[v]) + " and ends at " + std::to_string(endFrame[v]) +
-                         ", voice 1 at " + std::to_string(loopFrame[0]) + " and " + std::to_string(endFrame[0]));
+                         ", voice 1 at " + std::to_string(loopFrame[0]) + " and " +
+                         std::to_string(endFrame[0]));
             out.timing.push_back({static_cast<int>(loopFrame[0]), static_cast<int>(endFrame[0])});
         }
         if (variants.size() > 128) fail("more than 128 patterns after laying out each speed and phase");
@@ -193,9 +198,11 @@ bool compile(const SongFile& file, Compiled& out, std::string& error) {
             const size_t start = wtWave.size();
             for (const WaveRow& r : ins.wave) {
                 wtWave.push_back(r.wave);
-                wtNote.push_back(r.fixed ? static_cast<uint8_t>(0x80 | r.note) : static_cast<uint8_t>(r.note & 0x7f));
+                wtNote.push_back(r.fixed ? static_cast<uint8_t>(0x80 | r.note)
+                                         : static_cast<uint8_t>(r.note & 0x7f));
             }
-            const size_t next = ins.waveLoop >= 0 ? start + static_cast<size_t>(ins.waveLoop) : wtWave.size() - 1;
+            const size_t next =
+                ins.waveLoop >= 0 ? start + static_cast<size_t>(ins.waveLoop) : wtWave.size() - 1;
             wtWave.push_back(0xff);
             wtNote.push_back(static_cast<uint8_t>(next));
             if (wtWave.size() > 255) fail("the wave table is over 255 rows");

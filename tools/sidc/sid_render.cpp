@@ -63,10 +63,11 @@ Render renderSong(const uint8_t* file, size_t length, unsigned song, int frames,
     return out;
 }
 
-std::vector<RegisterFrame> registerSnapshots(const uint8_t* file, size_t length, unsigned song, size_t samples,
-                                             size_t every) {
+std::vector<RegisterFrame> registerSnapshots(const uint8_t* file, size_t length, unsigned song,
+                                             size_t samples, size_t every) {
     std::vector<RegisterFrame> out;
-    if (!play(file, length, song, 7, samples, every, nullptr, [&](const RegisterFrame& f) { out.push_back(f); }))
+    if (!play(file, length, song, 7, samples, every, nullptr,
+              [&](const RegisterFrame& f) { out.push_back(f); }))
         return {};
     return out;
 }

@@ -36,14 +36,14 @@ Render renderSong(const uint8_t* file, size_t length, unsigned song, int frames,
 // last slice, not of the play call before it: per-frame checks need snapshots several times a frame.
 // `every` must not be small: the library corrupts its heap when asked for fewer than about 180
 // samples at a time.
-std::vector<RegisterFrame> registerSnapshots(const uint8_t* file, size_t length, unsigned song, size_t samples,
-                                             size_t every);
+std::vector<RegisterFrame> registerSnapshots(const uint8_t* file, size_t length, unsigned song,
+                                             size_t samples, size_t every);
 
 struct Measures {
     double firstSoundSeconds = -1; // first sample above the silence threshold
     double longestSilenceSeconds = 0;
-    int peak = 0;                  // largest absolute sample
-    size_t clippedSamples = 0;     // at full scale
+    int peak = 0;              // largest absolute sample
+    size_t clippedSamples = 0; // at full scale
     double rms = 0;
     int gatedFrames[3] = {0, 0, 0};
     int noteStarts[3] = {0, 0, 0}; // gate 0 -> 1

@@ -1,7 +1,8 @@
 // Song compiler of the intro tunes: reads a tune source and turns it into the music driver's data.
 //
 // Source format: one statement per line; a line that starts with white space continues the one
-// before it; a token that starts with '#' or ';' starts a comment. Hex numbers are written bare (ad=0a), decimals signed.
+// before it; a token that starts with '#' or ';' starts a comment. Hex numbers are written bare (ad=0a),
+// decimals signed.
 //   title "T"   author "A"   released "R"     the PSID text fields (at most 32 bytes each)
 //   start N                                    the start song the file names (default 1)
 //   filter NAME cut=HH speed=N min=HH max=HH res=H mode=lp|bp|hp|lp+hp|... [bounce]
@@ -33,9 +34,9 @@
 
 namespace sidc {
 
-constexpr int NoteCount = 96;        // C-0 .. B-7
-constexpr int MinStepFrames = 3;     // the driver reads each step two frames early
-constexpr int MaxStepFrames = 63;    // longer steps are split into a note and ties
+constexpr int NoteCount = 96;     // C-0 .. B-7
+constexpr int MinStepFrames = 3;  // the driver reads each step two frames early
+constexpr int MaxStepFrames = 63; // longer steps are split into a note and ties
 constexpr uint16_t LoadAddress = 0x1000;
 constexpr uint16_t InitAddress = 0x1000;
 constexpr uint16_t PlayAddress = 0x1003;

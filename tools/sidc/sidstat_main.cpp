@@ -49,12 +49,14 @@ int main(int argc, char** argv) {
         for (int f = 0; f < trace && f < static_cast<int>(r.frames.size()); ++f) {
             std::printf("%4d", f);
             for (int k = 0; k < 25; ++k)
-                std::printf("%s%02x", k % 7 == 0 ? "  " : " ", r.frames[static_cast<size_t>(f)].regs[static_cast<size_t>(k)]);
+                std::printf("%s%02x", k % 7 == 0 ? "  " : " ",
+                            r.frames[static_cast<size_t>(f)].regs[static_cast<size_t>(k)]);
             std::printf("\n");
         }
         if (notes >= 0) {
             // Note starts of one voice: time, note name (nearest to the frequency), waveform.
-            static const char* names[12] = {"C-", "C#", "D-", "D#", "E-", "F-", "F#", "G-", "G#", "A-", "A#", "B-"};
+            static const char* names[12] = {"C-", "C#", "D-", "D#", "E-", "F-",
+                                            "F#", "G-", "G#", "A-", "A#", "B-"};
             bool was = false;
             int column = 0;
             for (size_t f = 0; f < r.frames.size(); ++f) {
@@ -63,17 +65,18 @@ int main(int argc, char** argv) {
                 if (g && !was && fr.frequency(notes) > 0) {
                     const double hz = fr.frequency(notes) * 985248.0 / 16777216.0;
                     const int n = static_cast<int>(std::lround(12.0 * std::log2(hz / 440.0))) + 57;
-                    std::printf("%6.2f %s%d %02x%s", static_cast<double>(f) / 50.0, names[(n % 12 + 12) % 12], n / 12,
-                                fr.control(notes), ++column % 8 == 0 ? "\n" : "  ");
+                    std::printf("%6.2f %s%d %02x%s", static_cast<double>(f) / 50.0, names[(n % 12 + 12) % 12],
+                                n / 12, fr.control(notes), ++column % 8 == 0 ? "\n" : "  ");
                 }
                 was = g;
             }
             std::printf("\n");
         }
         sidcheck::Measures m = sidcheck::measure(r);
-        std::printf("%s (%zu bytes): first sound %.2f s, longest silence %.2f s, peak %d, clipped %zu, rms %.0f\n",
-                    name.c_str(), data.size(), m.firstSoundSeconds, m.longestSilenceSeconds, m.peak,
-                    m.clippedSamples, m.rms);
+        std::printf(
+            "%s (%zu bytes): first sound %.2f s, longest silence %.2f s, peak %d, clipped %zu, rms %.0f\n",
+            name.c_str(), data.size(), m.firstSoundSeconds, m.longestSilenceSeconds, m.peak, m.clippedSamples,
+            m.rms);
         std::printf("  gated %% %d %d %d, notes/s %.2f %.2f %.2f, filtered %d%%\n",
                     m.gatedFrames[0] * 100 / (seconds * 50), m.gatedFrames[1] * 100 / (seconds * 50),
                     m.gatedFrames[2] * 100 / (seconds * 50), m.noteStarts[0] / double(seconds),

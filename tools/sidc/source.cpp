@@ -189,7 +189,8 @@ void parseInstrument(const Statement& st, SongFile& file) {
         i = 4;
     }
     ins.name = st.tokens[1];
-    if (findNamed(file.instruments, ins.name) >= 0) fail(st.line, "instrument " + ins.name + " defined twice");
+    if (findNamed(file.instruments, ins.name) >= 0)
+        fail(st.line, "instrument " + ins.name + " defined twice");
     for (; i < st.tokens.size(); ++i) {
         const std::string& t = st.tokens[i];
         std::string key, value;
@@ -262,7 +263,8 @@ std::string withRows(const std::string& t, int& rows, int line) {
 }
 
 // Expands [ ... ]*N groups (nested) in a pattern's steps.
-std::vector<std::string> expandGroups(const std::vector<std::string>& tokens, size_t& i, int line, bool inner) {
+std::vector<std::string> expandGroups(const std::vector<std::string>& tokens, size_t& i, int line,
+                                      bool inner) {
     std::vector<std::string> out;
     while (i < tokens.size()) {
         const std::string& t = tokens[i++];
@@ -377,8 +379,10 @@ void parseSong(const Statement& st, SongFile& file) {
         }
     }
     for (int v = 0; v < 3; ++v) {
-        if (song.voices[v].items.empty()) fail(st.line, "song \"" + song.name + "\" has no v" + std::to_string(v + 1));
-        if (song.voices[v].loop >= song.voices[v].items.size()) fail(st.line, "loop mark after the last item");
+        if (song.voices[v].items.empty())
+            fail(st.line, "song \"" + song.name + "\" has no v" + std::to_string(v + 1));
+        if (song.voices[v].loop >= song.voices[v].items.size())
+            fail(st.line, "loop mark after the last item");
     }
     file.songs.push_back(song);
 }
