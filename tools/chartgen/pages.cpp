@@ -290,11 +290,11 @@ Page monthlyChart(const Scene& s) {
     page.line().add("  " + std::to_string(total) + " releases from " + std::to_string(chart.size()) +
                         " groups in " + monthWord(s.month % 100) + " " + std::to_string(s.month / 100) +
                         "; " + monthWord(before % 100) + " had " + std::to_string(totalBefore) + ".",
-                    Text, '2');
+                    Text);
     if (chart.size() > 20)
-        page.line().add("  The chart shows the first twenty; every group is on the stats pages.", Text, '2');
-    page.line().add("  LAST is the group's place in last month's chart; NEW: no release then.", Dim, '2');
-    page.line().add("  Points: demo 5, intro 4, game 4, music disk 3, tool 3, graphics 2.", Dim, '2');
+        page.line().add("  The chart shows the first twenty; every group is on the stats pages.", Text);
+    page.line().add("  LAST is the group's place in last month's chart; NEW: no release then.", Dim);
+    page.line().add("  Points: demo 5, intro 4, game 4, music disk 3, tool 3, graphics 2.", Dim);
     return page;
 }
 
