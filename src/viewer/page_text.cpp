@@ -97,20 +97,16 @@ void drawGlyph(uint8_t code, int x, int y, int clipLeft, int clipRight, int clip
                int style, int colour) {
     if (!drawable(code, style, colour)) return;
     // Bounds past the screen (the page passes the screen width as its right bound) stop at its edge.
-    clipLeft = std::max(clipLeft, 0);
-    clipRight = std::min(clipRight, ScreenWidth - 1);
-    clipTop = std::max(clipTop, 0);
-    clipBottom = std::min(clipBottom, ScreenHeight - 1);
-    for (int r = 0; r < PageLineHeight; ++r) {
-        const int sy = y + r;
-        if (sy < clipTop || sy > clipBottom) continue;
+    // The clip becomes a range of glyph rows and columns, so the pixel loop tests only transparency.
+    const int firstRow = std::max({clipTop, 0, y}) - y;
+    const int lastRow = std::min({clipBottom, ScreenHeight - 1, y + PageLineHeight - 1}) - y;
+    const int firstColumn = std::max({clipLeft, 0, x}) - x;
+    const int lastColumn = std::min({clipRight, ScreenWidth - 1, x + GlyphWidth - 1}) - x;
+    for (int r = firstRow; r <= lastRow; ++r) {
         const uint32_t* sheet = FontSheet + glyphPixelIndex(style, code, r, 0);
-        uint32_t* out = screenBuffer.row(sy);
-        for (int c = 0; c < GlyphWidth; ++c) {
-            const uint32_t p = sheet[c];
-            const int sx = x + c;
-            if (p != 0 && sx >= clipLeft && sx <= clipRight) out[sx] = TextColourTable[p & 0xFF][colour];
-        }
+        uint32_t* out = screenBuffer.row(y + r);
+        for (int c = firstColumn; c <= lastColumn; ++c)
+            if (const uint32_t p = sheet[c]) out[x + c] = TextColourTable[p & 0xFF][colour];
     }
 }
 
