@@ -279,20 +279,17 @@ Page monthlyChart(const Scene& s) {
         l.right(last ? std::to_string(last->rank) : "NEW", 78, last ? Text : Heading);
     }
     if (chart.empty()) page.line().add("  No releases this month.", Text);
-    page.blank();
+    // The rows and the notes below them fit one screen of 31 lines.
     page.line('8');
     int total = 0, totalBefore = 0;
     for (const RankedGroup& g : chart)
         total += g.releases;
     for (const RankedGroup& g : lastChart)
         totalBefore += g.releases;
-    page.blank();
     page.line().add("  " + std::to_string(total) + " releases from " + std::to_string(chart.size()) +
                         " groups in " + monthWord(s.month % 100) + " " + std::to_string(s.month / 100) +
                         "; " + monthWord(before % 100) + " had " + std::to_string(totalBefore) + ".",
                     Text);
-    if (chart.size() > 20)
-        page.line().add("  The chart shows the first twenty; every group is on the stats pages.", Text);
     page.line().add("  LAST is the group's place in last month's chart; NEW: no release then.", Dim);
     page.line().add("  Points: demo 5, intro 4, game 4, music disk 3, tool 3, graphics 2.", Dim);
     return page;
