@@ -10,6 +10,8 @@ extern "C" const unsigned char quill_font_palette_end[];
 
 uint32_t FontSheet[FontSheetWidth * FontSheetHeight + 1];
 uint32_t TextColourTable[256][ColourVariantCount + 1];
+uint8_t GlyphIndices[2][GlyphCodes][12][9];
+uint32_t TextColourRows[ColourVariantCount + 1][256];
 
 int scaleRounded(int n, int tenths) {
     // factor = mantissa x 2^-shift exactly; the product fits 128 bits, so the rounding is exact.
@@ -60,4 +62,13 @@ void buildFontSheet() {
         for (int v = 0; v <= ColourVariantCount; ++v)
             TextColourTable[p][v] = present ? textColour(rgb[0], rgb[1], rgb[2], v) : 0;
     }
+    for (int p = 0; p < 256; ++p)
+        for (int v = 0; v <= ColourVariantCount; ++v)
+            TextColourRows[v][p] = TextColourTable[p][v];
+    for (int style = 1; style <= 2; ++style)
+        for (int code = 32; code < 256; ++code)
+            for (int r = 0; r < 12; ++r)
+                for (int c = 0; c < 9; ++c)
+                    GlyphIndices[style - 1][code - 32][r][c] =
+                        static_cast<uint8_t>(FontSheet[glyphPixelIndex(style, code, r, c)] & 0xFF);
 }

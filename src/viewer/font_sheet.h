@@ -15,7 +15,15 @@ extern uint32_t FontSheet[FontSheetWidth * FontSheetHeight + 1];
 // 0x00RRGGBB for palette index p (0..255) and colour variant v (1..31); column 0 is unused.
 extern uint32_t TextColourTable[256][ColourVariantCount + 1];
 
-// Fills FontSheet from the compiled-in sheet and computes every TextColourTable entry.
+// The same two tables laid out for the glyph drawers, derived by buildFontSheet: each glyph's 12 x 9
+// sheet indices packed together (style 1..2, code 32..255), and the colours with the variant first,
+// so a glyph reads two cache lines of indices and one short table of colours.
+constexpr int GlyphCodes = 224; // codes 32..255
+extern uint8_t GlyphIndices[2][GlyphCodes][12][9];
+extern uint32_t TextColourRows[ColourVariantCount + 1][256];
+
+// Fills FontSheet from the compiled-in sheet and computes every TextColourTable entry, then the
+// drawers' tables from both.
 void buildFontSheet();
 
 // The colour variant table's channel rules, for a palette colour and variant 1..31 (0 outside).

@@ -102,23 +102,25 @@ void drawGlyph(uint8_t code, int x, int y, int clipLeft, int clipRight, int clip
     const int lastRow = std::min({clipBottom, ScreenHeight - 1, y + PageLineHeight - 1}) - y;
     const int firstColumn = std::max({clipLeft, 0, x}) - x;
     const int lastColumn = std::min({clipRight, ScreenWidth - 1, x + GlyphWidth - 1}) - x;
+    const uint32_t* colours = TextColourRows[colour];
     for (int r = firstRow; r <= lastRow; ++r) {
-        const uint32_t* sheet = FontSheet + glyphPixelIndex(style, code, r, 0);
+        const uint8_t* sheet = GlyphIndices[style - 1][code - 32][r];
         uint32_t* out = screenBuffer.row(y + r);
         for (int c = firstColumn; c <= lastColumn; ++c)
-            if (const uint32_t p = sheet[c]) out[x + c] = TextColourTable[p & 0xFF][colour];
+            if (const uint8_t p = sheet[c]) out[x + c] = colours[p];
     }
 }
 
 void drawGlyphOpaque(uint8_t code, int x, int y, int style, int colour) {
     if (code <= 32 || !drawable(code, style, colour)) return;
-    for (int r = 0; r < PageLineHeight; ++r) {
-        const int sy = y + r;
-        if (sy < PageClipTop || sy > PageClipBottom) continue;
-        const uint32_t* sheet = FontSheet + glyphPixelIndex(style, code, r, 0);
-        uint32_t* out = screenBuffer.row(sy) + x;
+    const int firstRow = std::max(PageClipTop, y) - y;
+    const int lastRow = std::min(PageClipBottom, y + PageLineHeight - 1) - y;
+    const uint32_t* colours = TextColourRows[colour];
+    for (int r = firstRow; r <= lastRow; ++r) {
+        const uint8_t* sheet = GlyphIndices[style - 1][code - 32][r];
+        uint32_t* out = screenBuffer.row(y + r) + x;
         for (int c = 0; c < GlyphWidth; ++c)
-            out[c] = TextColourTable[sheet[c] & 0xFF][colour];
+            out[c] = colours[sheet[c]];
     }
 }
 
