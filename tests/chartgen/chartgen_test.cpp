@@ -243,6 +243,21 @@ TEST(ChartPages, CompileAndShowTheSmallTablesResults) {
         EXPECT_NE(lineWith(pages[8], std::string(" ") + group + " "), nullptr) << group;
 }
 
+TEST(ChartPages, LastMonthOfJanuaryIsTheDecemberBefore) {
+    std::vector<Release> releases;
+    for (const Release& r : smallTable())
+        if (r.year * 100 + r.month <= 200901) releases.push_back(r);
+    const auto files = chartgen::buildChartPages(releases, {});
+    const auto chart = compiled(files[0]);
+    const auto* alpha = lineWith(chart, " ALPHA ");
+    const auto* bravo = lineWith(chart, " BRAVO ");
+    ASSERT_TRUE(alpha && bravo);
+    EXPECT_EQ(alpha->text.back(), '1') << "first in December 2008";
+    EXPECT_EQ(bravo->text.substr(bravo->text.size() - 3), "NEW");
+    EXPECT_NE(lineWith(chart, "JANUARY 2009"), nullptr);
+    EXPECT_NE(lineWith(chart, "in January 2009; December had 1."), nullptr);
+}
+
 TEST(ChartPages, NotesGoJustBeforeTheEndMarker) {
     const auto files =
         chartgen::buildChartPages(smallTable(), {{3, "notes/03-article.txt", "|HELLO NOTES\n"}});
