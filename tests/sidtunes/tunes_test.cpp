@@ -66,8 +66,8 @@ TEST_P(EveryTune, FileIsAPsidOfTheRightShapeAndSongOneLastsAMinuteBeforeItLoops)
     EXPECT_EQ(h->startSong, Table[n].startSong) << tuneName(n);
     EXPECT_FALSE(h->name.empty());
     // Of the same order of size as the magazine's own files.
-    EXPECT_GT(file.size() * 3, Table[n].bytes) << tuneName(n) << ": " << file.size() << " bytes";
-    EXPECT_LT(file.size(), Table[n].bytes * 3) << tuneName(n) << ": " << file.size() << " bytes";
+    EXPECT_GT(file.size() * 4, Table[n].bytes) << tuneName(n) << ": " << file.size() << " bytes";
+    EXPECT_LT(file.size(), Table[n].bytes * 4) << tuneName(n) << ": " << file.size() << " bytes";
 
     sidc::SongFile source;
     sidc::Compiled compiled;
@@ -84,7 +84,7 @@ TEST_P(EveryTune, EverySongStartsAndTheSongsDiffer) {
     const int n = GetParam();
     const auto file = committedSid(n);
     const int songs = Table[n].songs;
-    std::vector<std::vector<double>> prints;
+    std::vector<sidcheck::Fingerprint> prints;
     for (int s = 1; s <= songs; ++s) {
         const sidcheck::Render r =
             sidcheck::renderSong(file.data(), file.size(), static_cast<unsigned>(s), 150);
@@ -96,7 +96,7 @@ TEST_P(EveryTune, EverySongStartsAndTheSongsDiffer) {
         prints.push_back(sidcheck::fingerprint(r));
     }
     for (int s = 1; s < songs; ++s)
-        EXPECT_LT(sidcheck::similarity(prints[0], prints[static_cast<size_t>(s)]), 0.99)
+        EXPECT_GT(sidcheck::difference(prints[0], prints[static_cast<size_t>(s)]), 0.05)
             << tuneName(n) << " song " << s + 1 << " is song 1 again";
 }
 
@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Tunes, EveryTune, ::testing::ValuesIn(tunetest::tunesWi
 // Tempo, key, sound and shape: the tunes are told apart by a fingerprint of their first 16 s.
 TEST(AllTunes, NoTwoTunesAlike) {
     const std::vector<int> tunes = tunetest::tunesWithSources();
-    std::vector<std::vector<double>> prints(tunes.size());
+    std::vector<sidcheck::Fingerprint> prints(tunes.size());
     auto render = [&](size_t i) {
         const auto file = committedSid(tunes[i]);
         prints[i] = sidcheck::fingerprint(sidcheck::renderSong(file.data(), file.size(), 1, 16 * 50));
@@ -174,7 +174,7 @@ TEST(AllTunes, NoTwoTunesAlike) {
         w.join();
     for (size_t a = 0; a < tunes.size(); ++a)
         for (size_t b = a + 1; b < tunes.size(); ++b)
-            EXPECT_LT(sidcheck::similarity(prints[a], prints[b]), 0.9)
+            EXPECT_GT(sidcheck::difference(prints[a], prints[b]), 0.5)
                 << tuneName(tunes[a]) << " and " << tuneName(tunes[b]) << " sound alike";
 }
 

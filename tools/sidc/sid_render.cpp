@@ -114,47 +114,55 @@ Measures measure(const Render& r, int threshold) {
     return m;
 }
 
-std::vector<double> fingerprint(const Render& r) {
-    // 3 voices x (12 pitch classes + 4 waveforms) + onset rate + 16 loudness bands.
-    std::vector<double> fp(3 * 16 + 1 + 16, 0.0);
+Fingerprint fingerprint(const Render& r) {
+    Fingerprint fp;
     bool was[3] = {false, false, false};
-    int onsets = 0;
+    int gated[3] = {0, 0, 0};
+    double pcTotal = 0;
     for (const RegisterFrame& f : r.frames) {
         for (int v = 0; v < 3; ++v) {
-            bool g = f.gate(v);
-            if (g && !was[v]) ++onsets;
+            const bool g = f.gate(v);
+            if (g && !was[v]) fp.onsetsPerSecond[v] += 1;
             was[v] = g;
             if (!g || f.frequency(v) == 0) continue;
-            const double hz = f.frequency(v) * 985248.0 / 16777216.0;
-            const int pc = static_cast<int>(std::lround(12.0 * std::log2(hz / 440.0)) % 12 + 12) % 12;
-            fp[static_cast<size_t>(v * 16 + pc)] += 1.0;
+            const double note = 12.0 * std::log2(f.frequency(v) * 985248.0 / 16777216.0 / 440.0);
+            ++gated[v];
+            fp.meanNote[v] += note;
             for (int w = 0; w < 4; ++w)
-                if (f.control(v) & (0x10 << w)) fp[static_cast<size_t>(v * 16 + 12 + w)] += 1.0;
+                if (f.control(v) & (0x10 << w)) fp.wave[v][w] += 1;
+            if (f.control(v) & 0x80) continue; // noise has no key
+            fp.pitchClass[(static_cast<int>(std::lround(note)) % 12 + 12) % 12] += 1;
+            pcTotal += 1;
         }
     }
-    const double frames = std::max<double>(1.0, static_cast<double>(r.frames.size()));
-    for (size_t i = 0; i < 48; ++i)
-        fp[i] /= frames;
-    fp[48] = onsets / frames;
-    // Loudness per sixteenth of the render.
-    const size_t band = std::max<size_t>(1, r.samples.size() / 16);
-    for (size_t b = 0; b < 16 && b * band < r.samples.size(); ++b) {
-        double s = 0;
-        for (size_t i = b * band; i < std::min(r.samples.size(), (b + 1) * band); ++i)
-            s += std::abs(static_cast<double>(r.samples[i]));
-        fp[49 + b] = s / static_cast<double>(band) / 8192.0;
+    const double seconds = std::max(1.0, static_cast<double>(r.frames.size()) / 50.0);
+    for (int v = 0; v < 3; ++v) {
+        fp.onsetsPerSecond[v] /= seconds;
+        if (gated[v]) fp.meanNote[v] /= gated[v];
+        for (int w = 0; w < 4; ++w)
+            fp.wave[v][w] /= std::max(1, gated[v]);
     }
+    for (double& pc : fp.pitchClass)
+        pc /= std::max(1.0, pcTotal);
     return fp;
 }
 
-double similarity(const std::vector<double>& a, const std::vector<double>& b) {
+double difference(const Fingerprint& a, const Fingerprint& b) {
     double ab = 0, aa = 0, bb = 0;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        ab += a[i] * b[i];
-        aa += a[i] * a[i];
-        bb += b[i] * b[i];
+    for (int i = 0; i < 12; ++i) {
+        ab += a.pitchClass[i] * b.pitchClass[i];
+        aa += a.pitchClass[i] * a.pitchClass[i];
+        bb += b.pitchClass[i] * b.pitchClass[i];
     }
-    return (aa == 0 || bb == 0) ? 0.0 : ab / std::sqrt(aa * bb);
+    const double keyCos = (aa == 0 || bb == 0) ? 0.0 : ab / std::sqrt(aa * bb);
+    double d = (1.0 - keyCos) * 4.0;
+    for (int v = 0; v < 3; ++v) {
+        for (int w = 0; w < 4; ++w)
+            d = std::max(d, std::abs(a.wave[v][w] - b.wave[v][w]) * 1.5);
+        d = std::max(d, std::abs(std::log2((a.onsetsPerSecond[v] + 0.25) / (b.onsetsPerSecond[v] + 0.25))));
+        d = std::max(d, std::abs(a.meanNote[v] - b.meanNote[v]) / 12.0);
+    }
+    return d;
 }
 
 } // namespace sidcheck

@@ -53,9 +53,19 @@ struct Measures {
 // Silence: a 20 ms window whose samples all lie within +-threshold of its mean.
 Measures measure(const Render& r, int threshold = 64);
 
-// A coarse description of a render for telling tunes apart: onsets per second, the share of each
-// pitch class and waveform among the gated frames, and the loudness envelope.
-std::vector<double> fingerprint(const Render& r);
-double similarity(const std::vector<double>& a, const std::vector<double>& b); // cosine, 0..1
+// What tells tunes apart: the key (share of each pitch class among the gated frames), and per
+// voice the waveforms, the notes started per second and the mean pitch.
+struct Fingerprint {
+    double pitchClass[12] = {};
+    double wave[3][4] = {}; // triangle, saw, pulse, noise shares of the voice's gated frames
+    double onsetsPerSecond[3] = {};
+    double meanNote[3] = {}; // semitones from A-4
+};
+Fingerprint fingerprint(const Render& r);
+
+// How far apart two renders are in their most different aspect: 0 the same; at 1 a listener
+// tells them apart (a key a fifth away, a voice on another waveform, twice the notes a second,
+// a voice an octave away).
+double difference(const Fingerprint& a, const Fingerprint& b);
 
 } // namespace sidcheck

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: sidstat [--seconds N] [--song N] FILE.sid...\n");
         return 2;
     }
-    std::vector<std::vector<double>> prints;
+    std::vector<sidcheck::Fingerprint> prints;
     for (const std::string& name : files) {
         std::ifstream in(name, std::ios::binary);
         std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
     }
     for (size_t a = 0; a < prints.size(); ++a)
         for (size_t b = a + 1; b < prints.size(); ++b) {
-            double s = sidcheck::similarity(prints[a], prints[b]);
-            if (s > 0.9) std::printf("similar: %s %s %.3f\n", files[a].c_str(), files[b].c_str(), s);
+            const double d = sidcheck::difference(prints[a], prints[b]);
+            if (d < 0.6) std::printf("close: %s %s %.2f\n", files[a].c_str(), files[b].c_str(), d);
         }
     return 0;
 }
