@@ -14,6 +14,7 @@
 #include "display/frame_buffer.h"
 #include "display/skin.h"
 #include "display/skins.h"
+#include "intro/intro.h"
 #include "intro/sid_tunes.h"
 #include "music/music.h"
 #include "platform/platform.h"
@@ -54,6 +55,7 @@ void buildProgramTables() {
     resetAnalyzer();
     initMusic();
     initStatusScroller();
+    initIntro();
 }
 
 void drawViewerFrame() {
@@ -105,6 +107,13 @@ int runQuillmere() {
     buildProgramTables();
     if (!displayOpen(DisplayTitle, ScreenWidth, ScreenHeight)) return -1;
     platform::hideSystemCursor();
+
+    runIntro();
+    if (shutdownRequested()) {  // a signal during the intro: no viewer, no music
+        displayClose();
+        return 0;
+    }
+
     startViewer();
     runViewerLoop();
     shutDown();

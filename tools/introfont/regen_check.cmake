@@ -1,0 +1,13 @@
+# Regenerates the intro font into the build tree and compares it byte for byte with the committed files.
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT})
+execute_process(COMMAND ${TOOL} ${SOURCE} ${OUT} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "introfont failed (${rc})")
+endif()
+foreach(name intro_font.idx intro_font.pal intro_font_preview.png)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/${name} ${COMMITTED}/${name} RESULT_VARIABLE diff)
+  if(NOT diff EQUAL 0)
+    message(FATAL_ERROR "${name} differs from the committed file: run `make assets`")
+  endif()
+endforeach()
