@@ -1,4 +1,4 @@
-// A small PNG encoder (8-bit RGB, stored deflate blocks) for previews and frame pictures.
+// A small PNG encoder (8-bit RGB, its own fixed-code deflate) for previews and frame pictures.
 #pragma once
 
 #include <cstdint>
