@@ -9,6 +9,11 @@ namespace {
 
 using platform::Key;
 
+// The intro (about 95 frames of opening static at 16 ms) is left with Escape at this frame; its
+// 3 s of closing static are over well before ViewerFrame.
+constexpr int IntroExitFrame = 150;
+constexpr int ViewerFrame = 500;
+
 class ViewerLoop : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -18,26 +23,28 @@ protected:
 };
 
 TEST_F(ViewerLoop, EscapeEndsTheProgramWithStatusZero) {
-    headless::keyTap(10, Key::Escape);
+    headless::keyTap(IntroExitFrame, Key::Escape);
+    headless::keyTap(ViewerFrame, Key::Escape);
     int frameAtExit = -1;
     EXPECT_EQ(runQuillmere(), 0);
     frameAtExit = headless::framesShown();
-    EXPECT_GE(frameAtExit, 10);
+    EXPECT_GE(frameAtExit, ViewerFrame);
     EXPECT_FALSE(platform::quitSignalled());
 }
 
 TEST_F(ViewerLoop, ViewerPhaseGrows250PerSecondOfFrameTime) {
     headless::setFrameTime(0.019);  // with the 1 ms sleep: 20 ms per frame, 5 phase units
-    headless::keyTap(100, Key::Escape);
-    double phaseAt50 = 0.0;
+    headless::keyTap(IntroExitFrame, Key::Escape);
+    headless::keyTap(ViewerFrame + 100, Key::Escape);
+    double phaseAtStart = 0.0, phaseAtEnd = 0.0;
     headless::setFrameHook([&](int frame, const uint32_t*) {
-        if (frame == 50) phaseAt50 = viewerPhase;
+        if (frame == ViewerFrame) phaseAtStart = viewerPhase;
+        if (frame == ViewerFrame + 50) phaseAtEnd = viewerPhase;
     });
     ASSERT_EQ(runQuillmere(), 0);
-    EXPECT_GT(phaseAt50, 0.0);
+    EXPECT_GT(phaseAtStart, 0.0);
     // Each frame adds (present + sleep) x 250 = 0.020 x 250 = 5.
-    double perFrame = viewerPhase / headless::framesShown();
-    EXPECT_NEAR(perFrame, 5.0, 0.3);
+    EXPECT_NEAR((phaseAtEnd - phaseAtStart) / 50.0, 5.0, 0.3);
 }
 
 TEST_F(ViewerLoop, DisplayThatCannotOpenGivesMinusOne) {

@@ -3,7 +3,6 @@
 // Usage: intro_frame OUTPUT_PREFIX FRAME... writes OUTPUT_PREFIX-FRAME.png for each frame and stops
 // the program after the last one. The intro's opening static takes about 95 frames of 16 ms.
 #include "app/app.h"
-#include "content/issue_content.h"
 #include "platform/headless/headless.h"
 #include "png_writer.h"
 
@@ -26,13 +25,6 @@ int main(int argc, char** argv) {
     headless::signalQuit(last + 1);
     bool ok = true;
     headless::setFrameHook([&](int frame, const uint32_t* pixels) {
-        // Before the intro loop starts: stand-in texts where the issue has none yet.
-        if (frame == 0 && issueContent.introScrollText.empty()) {
-            const char* lines[] = {"", "QUILLMERE", "", "ISSUE 38", "", "THE CHART ENGINE", "", "", "F1-F12: MUSIC"};
-            for (int k = 1; k <= 9; ++k) issueContent.introTitleLines[k] = lines[k - 1];
-            issueContent.introScrollText = std::string(26, ' ') + "aWELCOME TO QUILLMERE 38!  0123456789 "
-                                                                  "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG.";
-        }
         if (!frames.count(frame)) return;
         const std::string path = prefix + "-" + std::to_string(frame) + ".png";
         if (!introfont::writeFile(path, introfont::encodePng(800, 600, pixels))) {
