@@ -33,7 +33,8 @@ void waitForRelease() {
     // Present once first: the window messages of a button already down arrive with the pump.
     clearScreen();
     presentScreen();
-    while ((escapeHeld() || mouseLeft() == 1) && !shutdownRequested()) {
+    while (escapeHeld() || mouseLeft() == 1) {
+        if (shutdownRequested()) return;
         clearScreen();
         presentScreen();
     }
