@@ -113,3 +113,43 @@ pixel() {
 distinct_colours() {
     convert "$1" -format "%k" info: 2>/dev/null
 }
+
+# press NAME: one key held for 80 ms, so the program's next frame sees it down (a press and release
+# that both arrive between two frames is, by design, not an edge).
+press() {
+    xdotool keydown "$1"
+    sleep 0.08
+    xdotool keyup "$1"
+}
+
+# intro_showing FILE: the intro's backdrop shows (row 0 black, row 1 blue 150 at the left edge).
+intro_showing() {
+    [ "$(pixel "$1" 1 0)" = "000000" ] && [ "$(pixel "$1" 1 1)" = "000096" ] && [ "$(pixel "$1" 1 50)" = "000003" ]
+}
+
+# wait_for_intro: until the intro loop runs, after the release wait and the opening static (15 s at most).
+wait_for_intro() {
+    local i shot
+    for i in $(seq 1 75); do
+        shot=$(screenshot wait_intro)
+        intro_showing "$shot" && return 0
+        kill -0 "$APP_PID" 2>/dev/null || fail "the program ended in the intro"
+        sleep 0.2
+    done
+    fail "the intro loop never showed"
+}
+
+# leave_intro: Escape ends the intro; returns once its 3 s of closing static are over.
+leave_intro() {
+    local i shot
+    for i in $(seq 1 5); do
+        press Escape
+        sleep 0.3
+        shot=$(screenshot leave_intro)
+        if ! intro_showing "$shot"; then
+            sleep 3.5
+            return 0
+        fi
+    done
+    fail "Escape did not end the intro"
+}

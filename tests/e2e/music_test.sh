@@ -6,15 +6,12 @@ app=$1
 start_xvfb 24
 start_app "$app"
 wait_for_window
-sleep 2
-key Escape
-wait_exit 5
-if [ "$EXIT_STATUS" = "timeout" ]; then
-    # That Escape ended an intro; the viewer's tune needs a moment of its own before the next.
-    sleep 6
-    key Escape
-    wait_exit 20
-fi
+wait_for_intro
+leave_intro
+# The viewer's tune needs a moment of its own before the next Escape.
+sleep 5
+press Escape
+wait_exit 20
 [ "$EXIT_STATUS" = "0" ] || fail "exit status $EXIT_STATUS, expected 0"
 
 raw="$E2E_TMP/audio.raw"

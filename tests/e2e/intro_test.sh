@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The real program's intro: backdrop, raster bars, stars, title and scroller on the screen; Escape
+# goes on to the viewer and a second Escape ends the program with status 0.
+source "$(dirname "$0")/lib.sh"
+app=$1
+
+start_xvfb 24
+start_app "$app"
+wait_for_window
+wait_for_intro
+# The scroller's 66 leading spaces take some 5 s to pass before its first letters show.
+sleep 7
+shot=$(screenshot intro)
+intro_showing "$shot" || fail "the intro is gone before Escape"
+
+# Count what the picture holds, region by region.
+report=$(convert "$shot" rgb:- | python3 -c '
+import sys
+data = sys.stdin.buffer.read()
+def px(x, y):
+    i = 3 * (y * 800 + x)
+    return data[i], data[i + 1], data[i + 2]
+bars = sum(1 for y in range(275, 600) if px(2, y)[0] == 0 and px(2, y)[1] == 0 and px(2, y)[2] > 0)
+stars = sum(1 for y in range(21, 494) for x in range(5, 798) if px(x, y) == (0x99, 0x99, 0x99))
+def lettering(y0, y1):
+    n = 0
+    for y in range(y0, y1):
+        for x in range(0, 800, 2):
+            r, g, b = px(x, y)
+            n += r != g or (r, g, b) == (255, 255, 255)
+    return n
+title = lettering(93, 137)  # the first title lines lie above the scroller wave
+scroller = lettering(137, 516)
+reflection = lettering(516, 599)
+print(bars, stars, title, scroller, reflection)
+')
+read -r bars stars title scroller reflection <<<"$report"
+echo "intro screen: bar rows $bars, star pixels $stars, title $title, scroller $scroller, reflection $reflection"
+[ "$bars" -ge 32 ] || fail "no raster bars at the left edge ($bars rows)"
+[ "$stars" -ge 20 ] || fail "no bright stars ($stars pixels)"
+[ "$title" -ge 500 ] || fail "no title lettering ($title)"
+[ "$scroller" -ge 500 ] || fail "no scroller lettering ($scroller)"
+[ "$reflection" -ge 100 ] || fail "no scroller reflection ($reflection)"
+
+leave_intro
+shot=$(screenshot viewer)
+intro_showing "$shot" && fail "still in the intro after Escape"
+kill -0 "$APP_PID" 2>/dev/null || fail "Escape in the intro ended the program"
+press Escape
+wait_exit 20
+[ "$EXIT_STATUS" = "0" ] || fail "exit status $EXIT_STATUS after the second Escape, expected 0"
+echo "intro e2e passed"
