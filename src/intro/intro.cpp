@@ -5,6 +5,8 @@
 #include "display/frame_buffer.h"
 #include "intro/backdrop.h"
 #include "intro/big_font.h"
+#include "intro/sid_player.h"
+#include "intro/sid_tunes.h"
 #include "platform/platform.h"
 
 #include <cmath>
@@ -13,11 +15,6 @@
 IntroTiming introTiming;
 
 namespace {
-
-// The SID tunes are not in the tree yet; these three calls are where the intro drives them.
-void startFirstTune() {}
-void pollTuneKeys() {}
-void stopSidTune() {}
 
 bool shutdownRequested() { return platform::quitSignalled(); }
 
@@ -44,7 +41,7 @@ void waitForRelease() {
 
 void introFrame() {
     introTiming.introFrameStart = platform::clockSeconds();
-    pollTuneKeys();
+    pollSidTuneKeys();
     drawRasterBars();
     computeIntroTables();
     drawStars();
@@ -99,13 +96,13 @@ void runIntro() {
 
     platform::seedRandom(platform::clockSeconds());
     bigFont.scrollPauseUntil = platform::clockSeconds();
-    startFirstTune();
+    startFirstSidTune();
     while (!shutdownRequested()) {
         if (escapeEdge() || mouseLeft() != 0) break;
         introFrame();
     }
 
-    stopSidTune();
+    sidPlayer.stop();
     if (shutdownRequested()) return;
     if (!staticBursts({10, 10, 2, 10, 2, 2})) return;
     platform::sleepMs(10);

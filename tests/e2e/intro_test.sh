@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The real program's intro: backdrop, raster bars, stars, title and scroller on the screen; Escape
-# goes on to the viewer and a second Escape ends the program with status 0.
+# The real program's intro: backdrop, raster bars, stars, title and scroller on the screen, the SID
+# tune in SDL's disk audio; Escape goes on to the viewer and a second Escape ends with status 0.
 source "$(dirname "$0")/lib.sh"
 app=$1
 
@@ -41,6 +41,18 @@ echo "intro screen: bar rows $bars, star pixels $stars, title $title, scroller $
 [ "$title" -ge 500 ] || fail "no title lettering ($title)"
 [ "$scroller" -ge 500 ] || fail "no scroller lettering ($scroller)"
 [ "$reflection" -ge 100 ] || fail "no scroller reflection ($reflection)"
+
+# The SID tune goes to SDL's disk audio while the intro runs: mono 16-bit, and not silent.
+raw="$E2E_TMP/audio.raw"
+[ -s "$raw" ] || fail "the intro wrote no audio"
+bytes=$(stat -c %s "$raw")
+[ "$bytes" -ge $((44100 * 2)) ] || fail "only $bytes bytes of intro audio"
+# The newest ten seconds: with no delay the disk driver also writes long stretches of silence while
+# the stream is still paused.
+peak=$(tail -c $((44100 * 2 * 10)) "$raw" | od -An -v -t d2 -w2 |
+    awk '{ v = $1 < 0 ? -$1 : $1; if (v > m) m = v } END { print m + 0 }')
+[ "$peak" -gt 500 ] || fail "the intro's audio is silent (peak $peak)"
+echo "intro audio: $bytes bytes, peak $peak"
 
 leave_intro
 shot=$(screenshot viewer)

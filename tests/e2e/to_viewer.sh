@@ -1,2 +1,3 @@
 # Sourced by end-to-end tests once the window is up: from the program's start to the running viewer.
-sleep 1
+wait_for_intro
+leave_intro

@@ -3,11 +3,14 @@
 #include "content/issue_content.h"
 #include "intro/big_font.h"
 #include "intro/intro.h"
+#include "intro/sid_player.h"
 #include "platform/headless/headless.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -221,6 +224,46 @@ TEST_F(IntroSequence, FirstFrameDrawsOverTheStaticLaterOnesOverTheBackdrop) {
     EXPECT_EQ(second[50 * 800], 3u);
 }
 
+TEST_F(IntroSequence, SidTunePlaysInTheIntroAndTheHandOverIsSilent) {
+    struct Audio {
+        bool sidOpen;
+        size_t sidSamples;
+        int streams;
+    };
+    std::vector<Audio> audio;
+    onFrame = [&](int, const uint32_t*) {
+        audio.push_back({headless::streamOpen(0), headless::capturedAudio(0).size(), headless::streamsOpened()});
+    };
+    headless::keyTap(400, Key::Escape);
+    headless::keyTap(900, Key::Escape);
+    ASSERT_EQ(runQuillmere(), 0);
+    const std::vector<LookRun> r = runs();
+    ASSERT_GE(r.size(), 10u) << describe();
+    const int introStart = r[3].first, handOverStart = r[5].first, viewerStart = r[9].first;
+    ASSERT_EQ(handOverStart, 401);
+
+    // No SID sound before the intro loop; the tune plays, mono at 44,100 Hz, while it runs.
+    EXPECT_EQ(audio[static_cast<size_t>(introStart - 1)].streams, 0);
+    EXPECT_TRUE(audio[400].sidOpen);
+    EXPECT_EQ(headless::streamRate(0), 44100);
+    EXPECT_EQ(headless::streamChannels(0), 1);
+    const std::vector<int16_t>& sid = headless::capturedAudio(0);
+    int peak = 0;
+    for (int16_t v : sid) peak = std::max(peak, std::abs(int{v}));
+    EXPECT_GT(peak, 500) << "the SID tune is audible";
+
+    // Stopped before the first hand-over burst: not a sample more, and no other tune, until the
+    // last burst is over.
+    const Audio& atStop = audio[static_cast<size_t>(handOverStart)];
+    EXPECT_FALSE(atStop.sidOpen);
+    for (int f = handOverStart; f < viewerStart; ++f) {
+        ASSERT_EQ(audio[static_cast<size_t>(f)].sidSamples, atStop.sidSamples) << "frame " << f;
+        ASSERT_EQ(audio[static_cast<size_t>(f)].streams, 1) << "frame " << f;
+    }
+    EXPECT_EQ(audio[static_cast<size_t>(viewerStart)].streams, 2) << "the viewer's tune starts after the static";
+    EXPECT_EQ(audio.back().sidSamples, atStop.sidSamples);
+}
+
 // The scroller, driven by the whole intro, with a text of its own set before the intro loop.
 class IntroScroller : public IntroSequence {
 protected:
@@ -306,6 +349,8 @@ TEST_F(IntroSequence, ShutdownSignalEndsEveryStageAtOnce) {
         headless::signalQuit(c.signalFrame);
         EXPECT_EQ(runQuillmere(), 0) << c.stage;
         EXPECT_EQ(headless::framesShown(), c.signalFrame + 1) << c.stage << ": " << describe();
+        EXPECT_FALSE(sidPlayer.isOpen()) << c.stage;
+        EXPECT_LE(headless::streamsOpened(), 1) << c.stage << ": only the SID tune, never the viewer's";
     }
 }
 

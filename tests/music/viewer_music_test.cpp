@@ -12,7 +12,8 @@ namespace {
 TEST(ViewerMusic, TuneOneSoundsInStereoAndStopsAtShutdown) {
     headless::reset();
     headless::setFrameLimit(2000);
-    headless::keyTap(150, platform::Key::Escape);
+    headless::keyTap(150, platform::Key::Escape);  // leaves the intro
+    headless::keyTap(600, platform::Key::Escape);  // ends the viewer
     bool barsDrawn = false;
     headless::setFrameHook([&](int, const uint32_t* pixels) {
         // A whole bar row in the Grunge colour of its screen row shows a bar the notes lifted.
@@ -31,12 +32,13 @@ TEST(ViewerMusic, TuneOneSoundsInStereoAndStopsAtShutdown) {
     EXPECT_FALSE(modulePlayer.isPlaying());
     EXPECT_EQ(0, modulePlayer.channelCount()) << "released at shutdown";
 
-    ASSERT_EQ(1, headless::streamsOpened());
-    EXPECT_FALSE(headless::streamOpen(0));
-    EXPECT_EQ(44100, headless::streamRate(0));
-    EXPECT_EQ(2, headless::streamChannels(0));
-    const std::vector<int16_t>& audio = headless::capturedAudio(0);
-    EXPECT_GT(audio.size(), 2u * 44100u); // 150 frames of 16 ms
+    ASSERT_EQ(2, headless::streamsOpened()) << "the intro's SID tune, then the viewer's tune";
+    const int xm = 1;
+    EXPECT_FALSE(headless::streamOpen(xm));
+    EXPECT_EQ(44100, headless::streamRate(xm));
+    EXPECT_EQ(2, headless::streamChannels(xm));
+    const std::vector<int16_t>& audio = headless::capturedAudio(xm);
+    EXPECT_GT(audio.size(), 2u * 44100u); // some 250 viewer frames of 16 ms
     int left = 0, right = 0;
     for (size_t i = 0; i + 1 < audio.size(); i += 2) {
         left = std::max(left, std::abs(int{audio[i]}));
