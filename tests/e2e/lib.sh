@@ -106,7 +106,7 @@ screenshot() {
 
 # pixel FILE X Y: the pixel as RRGGBB (hex, upper case).
 pixel() {
-    convert "$1" -format "%[hex:p{$2,$3}]" info: 2>/dev/null | cut -c1-6
+    convert "$1" -depth 8 -format "%[hex:p{$2,$3}]" info: 2>/dev/null | cut -c1-6
 }
 
 # distinct_colours FILE: how many different colours the picture holds.
@@ -122,9 +122,15 @@ press() {
     xdotool keyup "$1"
 }
 
-# intro_showing FILE: the intro's backdrop shows (row 0 black, row 1 blue 150 at the left edge).
+# intro_showing FILE: the intro's backdrop shows at the left edge: row 0 black, row 1 blue 150 and
+# row 50 blue 3 (as near as a 16-bit screen keeps them).
 intro_showing() {
-    [ "$(pixel "$1" 1 0)" = "000000" ] && [ "$(pixel "$1" 1 1)" = "000096" ] && [ "$(pixel "$1" 1 50)" = "000003" ]
+    local row1 row50
+    [ "$(pixel "$1" 1 0)" = "000000" ] || return 1
+    row1=$(pixel "$1" 1 1)
+    row50=$(pixel "$1" 1 50)
+    [ "${row1:0:4}" = "0000" ] && [ $((16#${row1:4:2})) -ge 140 ] && [ $((16#${row1:4:2})) -le 150 ] &&
+        [ "${row50:0:4}" = "0000" ] && [ $((16#${row50:4:2})) -le 8 ]
 }
 
 # wait_for_intro: until the intro loop runs, after the release wait and the opening static (15 s at most).
