@@ -166,6 +166,13 @@ TEST(SidDriver, FilterProgramSweepsRoutesTheVoiceAndStopsOrTurnsAtItsLimit) {
     }
 }
 
+TEST(SidDriver, VoiceRoutedBeforeAnyProgramLoadsIsStillHeard) {
+    const auto f = run(solo("instrument i ad=09 sr=f9 route wave 41", "@i C-4:16", 16), 20);
+    EXPECT_EQ(f[5].regs[0x17] & 2, 2) << "routed";
+    EXPECT_NE(f[5].regs[0x18] & 0x70, 0) << "a filter mode is on";
+    EXPECT_GE(f[5].regs[0x16], 0xf0) << "and open";
+}
+
 TEST(SidDriver, WaveRowsArpeggiateTheTransposedNoteButFixedNotesStayPut) {
     const auto f = run(
         solo("instrument a ad=09 sr=f9 wave | 41 41:4 41:7\ninstrument d ad=09 sr=f9 wave 81:C-6 | 41:C-3",

@@ -47,6 +47,7 @@ TEST_P(EveryTune, SongOneSoundsAtOnceNeverFallsSilentNeverClipsAndUsesEveryVoice
     for (int v = 0; v < 3; ++v) {
         EXPECT_GT(m.noteStarts[v], 4) << tuneName(n) << " voice " << v + 1;
         EXPECT_GT(m.gatedFrames[v], SecondsChecked * 50 / 10) << tuneName(n) << " voice " << v + 1;
+        EXPECT_EQ(m.silencedFrames[v], 0) << tuneName(n) << " voice " << v + 1 << " routed to a filter of no mode";
     }
 }
 
@@ -93,6 +94,8 @@ TEST_P(EveryTune, EverySongStartsAndTheSongsDiffer) {
         EXPECT_GE(m.firstSoundSeconds, 0.0) << tuneName(n) << " song " << s;
         EXPECT_LE(m.firstSoundSeconds, 0.5) << tuneName(n) << " song " << s;
         EXPECT_EQ(m.clippedSamples, 0u) << tuneName(n) << " song " << s;
+        for (int v = 0; v < 3; ++v)
+            EXPECT_EQ(m.silencedFrames[v], 0) << tuneName(n) << " song " << s << " voice " << v + 1;
         prints.push_back(sidcheck::fingerprint(r));
     }
     for (int s = 1; s < songs; ++s)

@@ -107,6 +107,7 @@ Measures measure(const Render& r, int threshold) {
             bool g = f.gate(v);
             if (g) ++m.gatedFrames[v];
             if (g && !wasGated[v]) ++m.noteStarts[v];
+            if (g && (f.regs[0x17] >> v & 1) && (f.regs[0x18] & 0x70) == 0) ++m.silencedFrames[v];
             wasGated[v] = g;
         }
         if (f.regs[0x17] & 7) ++m.filteredFrames;

@@ -48,6 +48,7 @@ struct Measures {
     int gatedFrames[3] = {0, 0, 0};
     int noteStarts[3] = {0, 0, 0}; // gate 0 -> 1
     int filteredFrames = 0;        // frames with any voice routed through the filter
+    int silencedFrames[3] = {0, 0, 0}; // gated, routed to a filter with no mode: not heard
 };
 
 // Silence: a 20 ms window whose samples all lie within +-threshold of its mean.

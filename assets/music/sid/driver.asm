@@ -50,6 +50,10 @@ init    cmp #songCount
         bpl -
         lda #$0f
         sta sid+$18
+        lda #$10                ; until a program loads: an open low-pass, so that a voice
+        sta filterMode          ; routed early is heard, not silenced by a filter of no mode
+        lda #$f0
+        sta cutHi
         sty tmp                 ; song * 3: the first order list of the song
         tya
         asl a
