@@ -2,7 +2,7 @@
 //
 // References: memcpy of the bytes a path must move at least (a viewer frame: the 1.92 MB background copy
 // plus the 1.92 MB conversion), libxmp rendering the tune on its own, the time a SID refill must cover.
-// Each figure is the median of five repetitions.
+// Each figure is the median of nine repetitions, interleaved with those of the other figures.
 #include "app/app.h"
 #include "app/viewer_state.h"
 #include "chrome/transitions.h"
@@ -29,6 +29,7 @@
 
 namespace {
 
+constexpr int Repetitions = 9;
 constexpr size_t FrameBytes = 2 * sizeof(FrameBuffer::pixels); // 3.84 MB
 constexpr int TransitionFramesPerRun = 150;                    // closing and opening, 75 each
 constexpr int MixedBlocks = 510; // 10 s handed over, plus the ten blocks the player mixes ahead
@@ -154,7 +155,8 @@ void sidRefill(benchmark::State& state, int tune) {
     initialiseSidPlayer();
 }
 
-// Medians of the repetitions, in seconds per iteration.
+// Medians of the repetitions, in seconds of processor time per iteration: on a shared machine the
+// time the program waits for a processor is not its own cost.
 class Collector : public benchmark::ConsoleReporter {
   public:
     std::map<std::string, double> seconds;
@@ -162,7 +164,7 @@ class Collector : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
-                seconds[run.run_name.function_name] = run.GetAdjustedRealTime() * 1e-6; // microseconds
+                seconds[run.run_name.function_name] = run.GetAdjustedCPUTime() * 1e-6; // microseconds
         ConsoleReporter::ReportRuns(runs);
     }
     bool has(const std::string& name) const { return seconds.count(name) != 0; }
@@ -173,7 +175,8 @@ template <class... Args>
 void add(const std::string& name, void (*fn)(benchmark::State&, Args...), Args... args) {
     benchmark::RegisterBenchmark(name.c_str(), fn, args...)
         ->Unit(benchmark::kMicrosecond)
-        ->Repetitions(5)
+        ->MinTime(0.25)
+        ->Repetitions(Repetitions)
         ->ReportAggregatesOnly(true);
 }
 
@@ -239,10 +242,10 @@ int main(int argc, char** argv) {
     if (!c.has("memcpy/3.84MB")) return 0; // filtered: no summary
 
     const double copy = c.at("memcpy/3.84MB");
-    std::printf("\nMedians of 5 interleaved repetitions. memcpy of 3.84 MB: %.1f us; of the prepared page "
+    std::printf("\nMedians of %d interleaved repetitions. memcpy of 3.84 MB: %.1f us; of the prepared page "
                 "(%zu bytes): "
                 "%.1f us.\n",
-                copy * 1e6, sizeof(PreparedPage),
+                Repetitions, copy * 1e6, sizeof(PreparedPage),
                 c.has("memcpy/preparedPage") ? c.at("memcpy/preparedPage") * 1e6 : 0.0);
     std::printf("%-42s %14s %-26s %6s  %-24s %s\n", "figure", "median", "reference", "ratio", "target",
                 "verdict");
