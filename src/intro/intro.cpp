@@ -72,6 +72,7 @@ void initIntro() {
 }
 
 void staticTransition(int h) {
+    if (h <= 0) return;
     const double end = platform::clockSeconds() + 0.5;
     while (platform::clockSeconds() < end && !shutdownRequested()) {
         for (int y0 = 0; y0 <= ScreenHeight - h; y0 += h) {

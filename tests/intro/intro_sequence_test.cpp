@@ -4,6 +4,7 @@
 #include "intro/big_font.h"
 #include "intro/intro.h"
 #include "intro/sid_player.h"
+#include "intro/sid_tunes.h"
 #include "platform/headless/headless.h"
 
 #include <gtest/gtest.h>
@@ -262,6 +263,28 @@ TEST_F(IntroSequence, SidTunePlaysInTheIntroAndTheHandOverIsSilent) {
     }
     EXPECT_EQ(audio[static_cast<size_t>(viewerStart)].streams, 2) << "the viewer's tune starts after the static";
     EXPECT_EQ(audio.back().sidSamples, atStop.sidSamples);
+}
+
+TEST_F(IntroSequence, FunctionKeysSwitchTunesOnlyWhileTheIntroLoopRuns) {
+    std::vector<int> tune;
+    onFrame = [&](int, const uint32_t*) { tune.push_back(currentSidTune); };
+    headless::keyTap(50, Key::F3);  // during the opening static: never an edge in the loop
+    headless::keyTap(200, Key::F7);
+    headless::keyTap(260, Key::F7);  // its tune already plays: not restarted
+    headless::keyTap(400, Key::Escape);
+    headless::keyTap(800, Key::Escape);
+    ASSERT_EQ(runQuillmere(), 0);
+    const int introStart = firstFrame(Look::OverStatic);
+    ASSERT_GT(introStart, 50);
+    const int first = tune[static_cast<size_t>(introStart)];
+    EXPECT_GE(first, 1);
+    EXPECT_LE(first, 12);
+    for (int f = introStart; f <= 200; ++f) ASSERT_EQ(tune[static_cast<size_t>(f)], first) << "frame " << f;
+    // Seen by the next frame's key poll, before it draws.
+    EXPECT_EQ(tune[201], 7);
+    EXPECT_EQ(tune.back(), 7);
+    // One stream for the first tune, one more for tune 7 (unless it came first), then the viewer's.
+    EXPECT_EQ(headless::streamsOpened(), first == 7 ? 2 : 3);
 }
 
 // The scroller, driven by the whole intro, with a text of its own set before the intro loop.
