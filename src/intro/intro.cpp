@@ -39,6 +39,17 @@ void waitForRelease() {
     presentScreen();
 }
 
+// Static until the bursts are done or a shutdown is requested; false for the latter.
+bool staticBursts(std::initializer_list<int> heights) {
+    for (int h : heights) {
+        staticTransition(h);
+        if (shutdownRequested()) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void introFrame() {
     introTiming.introFrameStart = platform::clockSeconds();
     pollSidTuneKeys();
@@ -53,17 +64,6 @@ void introFrame() {
     introTiming.introFrameTicks = (platform::clockSeconds() - introTiming.introFrameStart) * 250.0;
     introTiming.introPhase += (platform::clockSeconds() - introTiming.introFrameStart) * 50.0;
 }
-
-// Static until the bursts are done or a shutdown is requested; false for the latter.
-bool staticBursts(std::initializer_list<int> heights) {
-    for (int h : heights) {
-        staticTransition(h);
-        if (shutdownRequested()) return false;
-    }
-    return true;
-}
-
-} // namespace
 
 void initIntro() {
     introTiming = IntroTiming{};
@@ -80,7 +80,8 @@ void staticTransition(int h) {
             const uint32_t g = randomChannel();
             const uint32_t b = randomChannel();
             const uint32_t colour = r << 16 | g << 8 | b;
-            for (int y = y0; y < y0 + h; ++y) fillRowSpan(y, 0, ScreenWidth - 1, colour);
+            for (int y = y0; y < y0 + h; ++y)
+                fillRowSpan(y, 0, ScreenWidth - 1, colour);
         }
         presentScreen();
         platform::sleepMs(1);

@@ -6,9 +6,9 @@
 
 // The intro's clocks; every intro movement and colour cycle follows them.
 struct IntroTiming {
-    double introFrameStart = 0.0;  // clock at the start of the current intro frame
-    double introFrameTicks = 0.0;  // previous frame's duration in units of 1/250 s
-    double introPhase = 0.0;       // grows by 50 per second of frame time, never reset
+    double introFrameStart = 0.0; // clock at the start of the current intro frame
+    double introFrameTicks = 0.0; // previous frame's duration in units of 1/250 s
+    double introPhase = 0.0;      // grows by 50 per second of frame time, never reset
 };
 
 extern IntroTiming introTiming;
@@ -19,6 +19,10 @@ void initIntro();
 // The whole intro. Returns when the hand-over is complete, or at once (with the SID tune stopped)
 // when a shutdown is requested; runQuillmere then skips the viewer.
 void runIntro();
+
+// One pass of the intro loop: tune keys, bars, tables, stars, title, scroller, present, next
+// background, sleep, clocks. runIntro runs it until Escape or the left button; benchmarks time it.
+void introFrame();
 
 // Frames of random coloured bands of h rows (10 coarse, 2 fine) for 0.5 s, presented one by one.
 void staticTransition(int h);

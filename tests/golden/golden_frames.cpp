@@ -6,6 +6,7 @@
 #include "content/prepared_page.h"
 #include "display/display_window.h"
 #include "display/frame_buffer.h"
+#include "intro/intro.h"
 #include "platform/headless/headless.h"
 #include "viewer/scroll_state.h"
 
@@ -122,6 +123,46 @@ void viewerScene(bool carbon, std::vector<GoldenFrame>& out) {
     headless::setFrameHook(nullptr);
 }
 
+// Intro frames by index: after the release wait (2 frames) and about 100 frames of opening static;
+// the scroller's letters come in from the right once its leading spaces have passed.
+const Shot IntroShots[] = {
+    {112, "intro/early"},
+    {300, "intro/title"},
+    {760, "intro/scroller"},
+    {900, "intro/scroller-later"},
+};
+constexpr int IntroEscape = 910;
+
+// The program from start-up through the intro, on the virtual clock and the seeded generator, until
+// Escape; the hand-over static ends it.
+void introScene(std::vector<GoldenFrame>& out) {
+    headless::reset();
+    headless::setFrameLimit(1500);
+    headless::setAutoPullAudio(false); // the tune does not touch the pixels; rendering it only costs time
+    std::map<int, GoldenFrame*> wanted;
+    const size_t first = out.size();
+    for (const Shot& s : IntroShots) {
+        GoldenFrame f;
+        f.name = s.name;
+        out.push_back(f);
+    }
+    for (size_t i = 0; i < std::size(IntroShots); ++i)
+        wanted[IntroShots[i].frame] = &out[first + i];
+    headless::keyTap(IntroEscape, Key::Escape);
+    headless::setFrameHook([&](int frame, const uint32_t* pixels) {
+        auto it = wanted.find(frame);
+        if (it == wanted.end()) return;
+        it->second->pixels.assign(pixels, pixels + ScreenPixels);
+        it->second->hash = frameHash(pixels, ScreenPixels);
+    });
+    buildProgramTables();
+    if (displayOpen("golden", ScreenWidth, ScreenHeight)) {
+        runIntro();
+        displayClose();
+    }
+    headless::setFrameHook(nullptr);
+}
+
 } // namespace
 
 uint64_t frameHash(const uint32_t* pixels, int count) {
@@ -138,9 +179,10 @@ uint64_t frameHash(const uint32_t* pixels, int count) {
 
 std::vector<GoldenFrame> captureGoldenFrames() {
     std::vector<GoldenFrame> frames;
-    frames.reserve(2 * (std::size(ViewerShots) + 1));
+    frames.reserve(2 * (std::size(ViewerShots) + 1) + std::size(IntroShots));
     viewerScene(false, frames);
     viewerScene(true, frames);
+    introScene(frames);
     return frames;
 }
 
