@@ -10,11 +10,15 @@
 #include "content/prepared_page.h"
 #include "display/display_window.h"
 #include "display/frame_buffer.h"
+#include "intro/backdrop.h"
+#include "intro/big_font.h"
+#include "intro/intro.h"
 #include "intro/sid_player.h"
 #include "intro/sid_tunes.h"
 #include "music/module_player.h"
 #include "music/music.h"
 #include "platform/headless/headless.h"
+#include "platform/platform.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -31,6 +35,7 @@ namespace {
 
 constexpr int Repetitions = 9;
 constexpr size_t FrameBytes = 2 * sizeof(FrameBuffer::pixels); // 3.84 MB
+constexpr int IntroWarmUpFrames = 700;                         // the scroller's leading spaces pass
 constexpr int TransitionFramesPerRun = 150;                    // closing and opening, 75 each
 constexpr int MixedBlocks = 510; // 10 s handed over, plus the ten blocks the player mixes ahead
 
@@ -76,6 +81,27 @@ void transitionFrames(benchmark::State& state, int page) {
         openingTransition();
     }
     leaveViewer();
+}
+
+// The intro loop as runIntro enters it, run on until the scroller's letters are on the screen.
+void introFrames(benchmark::State& state) {
+    headless::reset();
+    headless::setAutoPullAudio(false);
+    headless::setCaptureAudio(false);
+    headless::setKeepLastFrame(false);
+    buildProgramTables();
+    displayOpen("bench", ScreenWidth, ScreenHeight);
+    prepareIntroFont();
+    initStars();
+    platform::seedRandom(platform::clockSeconds());
+    bigFont.scrollPauseUntil = platform::clockSeconds();
+    startFirstSidTune();
+    for (int frame = 0; frame < IntroWarmUpFrames; ++frame)
+        introFrame();
+    for (auto _ : state)
+        introFrame();
+    sidPlayer.stop();
+    displayClose();
 }
 
 int longestPage() {
@@ -229,6 +255,7 @@ int main(int argc, char** argv) {
     add("viewerFrame/page4", viewerFrame, 4);
     add("viewerFrame/page11", viewerFrame, 11);
     add("transition/page4", transitionFrames, 4);
+    add("introFrame", introFrames);
     add(prepareName, preparation, longest);
     add("startUp", startUp);
     add("xm/modulePlayer", modulePlayerMixing);
@@ -256,6 +283,10 @@ int main(int argc, char** argv) {
         const double t = c.at(name);
         v.row(("viewer frame, page " + std::to_string(page)).c_str(), t * 1e6, "us", "memcpy 3.84 MB",
               t / copy, "<= 3 x memcpy", t / copy <= 3.0);
+    }
+    if (c.has("introFrame")) {
+        const double t = c.at("introFrame");
+        v.row("intro frame", t * 1e6, "us", "memcpy 3.84 MB", t / copy, "<= 5 x memcpy", t / copy <= 5.0);
     }
     if (c.has("transition/page4") && c.has("viewerFrame/page4")) {
         const double t = c.at("transition/page4") / TransitionFramesPerRun;
