@@ -25,7 +25,7 @@ const PageSpec Pages[] = {
     {4, 1000, 4999, Kind::Chart},   {5, 50, 90, Kind::Chart},       {6, 40, 90, Kind::Article},
     {7, 18, 40, Kind::Chart},       {8, 140, 260, Kind::Chart},     {9, 35, 80, Kind::Article},
     {10, 80, 170, Kind::Article},   {11, 40, 80, Kind::Article},    {12, 250, 500, Kind::Article},
-    {13, 60, 120, Kind::Article},   {14, 60, 120, Kind::Article},   {15, 80, 160, Kind::Article},
+    {13, 60, 120, Kind::Article},   {14, 60, 120, Kind::Article},   {15, 80, 220, Kind::Article},
     {16, 3, 12, Kind::Placeholder}, {17, 3, 12, Kind::Placeholder}, {18, 3, 12, Kind::Placeholder},
     {19, 3, 3, Kind::Empty},        {20, 3, 12, Kind::Placeholder},
 };
