@@ -54,5 +54,19 @@ void blendRect(int x, int y, int w, int h, int alpha, int r, int g, int b) {
 
 void fillRowSpan(int y, int x0, int x1, uint32_t colour) {
     uint32_t* p = screenBuffer.row(y);
-    std::fill(p + x0, p + x1 + 1, colour);
+    int x = x0;
+#ifdef __SSE2__
+    // Block stores: the intro fills some 1,000 whole rows a frame.
+    const __m128i v = _mm_set1_epi32(static_cast<int>(colour));
+    for (; x + 15 <= x1; x += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x + 4), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x + 8), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x + 12), v);
+    }
+    for (; x + 3 <= x1; x += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x), v);
+#endif
+    for (; x <= x1; ++x)
+        p[x] = colour;
 }

@@ -7,7 +7,9 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <iterator>
 
 extern "C" const unsigned char introFontIndexData[];
 extern "C" const unsigned char introFontIndexData_end[];
@@ -51,53 +53,91 @@ void prepareIntroFont() {
     const size_t indexBytes = static_cast<size_t>(introFontIndexData_end - introFontIndexData);
     const size_t paletteBytes = static_cast<size_t>(introFontPaletteData_end - introFontPaletteData);
     const size_t pixels = std::min<size_t>(indexBytes, IntroFontPixels);
-    for (size_t i = 0; i < pixels; ++i) bigFont.fontIndices[i] = introFontIndexData[i];
+    for (size_t i = 0; i < pixels; ++i)
+        bigFont.fontIndices[i] = introFontIndexData[i];
     const size_t entries = std::min<size_t>(paletteBytes / 3, 256);
     for (size_t i = 0; i < entries; ++i)
         bigFont.fontColours[i] = rgb(introFontPaletteData[3 * i], introFontPaletteData[3 * i + 1],
                                      introFontPaletteData[3 * i + 2]);
+    for (int c = 0; c < IntroFontWidth; ++c) {
+        uint32_t rows = 0;
+        for (int r = 0; r < IntroFontHeight; ++r)
+            if (introFontPixelSet(c, r)) rows |= 1u << r;
+        bigFont.fontColumnRows[c] = rows;
+    }
 }
 
-void computeIntroTables() {
-    const double P = introTiming.introPhase;
-    constexpr double F = 0.00873055555555556;  // 3.143 / 360
-    constexpr double G = 0.104766666666667;    // 3.143 / 30
-    for (int x = 0; x < WaveColumns; ++x) {
-        const int k = (x + 1) / 2;  // the wave moves in steps of two columns
-        const double s1 = std::sin((k - 2.5 * P) * F * 1.5);
-        const double s2 = std::sin((k - 4.0 * P) * F);
-        bigFont.WaveTop[x] = roundEven(100.0 * s1 + 73.0 * s2 + 310.0);
-        bigFont.WaveReflection[x] = roundEven(-(30.0 * s1 + 48.0 * s2) + 592.0);
-    }
+namespace {
+
+// The scroller's and the reflection's colours do not move with introPhase: taken once, copied per frame.
+struct FixedIntroColours {
+    bool ready = false;
+    int32_t scroll[ColourRows] = {};
+    int32_t reflection[ColourRows] = {};
+};
+FixedIntroColours fixedIntroColours;
+
+constexpr double G = 0.104766666666667; // 3.143 / 30
+
+const FixedIntroColours& fixedColours() {
+    FixedIntroColours& f = fixedIntroColours;
+    if (f.ready) return f;
     const double g = G * 0.25;
-    double s = 1.0;  // the reflection's fade towards the bottom
+    double s = 1.0; // the reflection's fade towards the bottom
     for (int y = 0; y < ColourRows; ++y) {
-        bigFont.TitleColours[y] = static_cast<int32_t>(rgb(roundEven(90.0 * std::sin((y + P) * g) + 125.0),
-                                                           roundEven(90.0 * std::sin((y + 20 + P) * g) + 125.0),
-                                                           roundEven(90.0 * std::sin((y + 40 + P) * g) + 125.0)));
-        bigFont.ScrollColours[y] = static_cast<int32_t>(rgb(roundEven(100.0 * std::sin(y * g) + 150.0),
-                                                            roundEven(100.0 * std::sin((y + 50) * g) + 150.0),
-                                                            roundEven(100.0 * std::sin((y + 100) * g) + 150.0)));
-        bigFont.ReflectionColours[y] = static_cast<int32_t>(
+        f.scroll[y] = static_cast<int32_t>(rgb(roundEven(100.0 * std::sin(y * g) + 150.0),
+                                               roundEven(100.0 * std::sin((y + 50) * g) + 150.0),
+                                               roundEven(100.0 * std::sin((y + 100) * g) + 150.0)));
+        f.reflection[y] = static_cast<int32_t>(
             rgb(static_cast<int>(std::floor((50.0 * std::sin((-10 - y) * g) + 100.0) * s)),
                 static_cast<int>(std::floor((50.0 * std::sin((-90 - y) * g) + 100.0) * s)),
                 static_cast<int>(std::floor((50.0 * std::sin((-170 - y) * g) + 100.0) * s))));
         if (y > 520) s = std::max(0.0, s - 0.015);
     }
+    f.ready = true;
+    return f;
+}
+
+} // namespace
+
+void computeIntroTables() {
+    const double P = introTiming.introPhase;
+    constexpr double F = 0.00873055555555556; // 3.143 / 360
+    // The wave moves in steps of two columns: columns 2k - 1 and 2k share k, so each k is taken once.
+    for (int k = 0; k <= WaveColumns / 2; ++k) {
+        const double s1 = std::sin((k - 2.5 * P) * F * 1.5);
+        const double s2 = std::sin((k - 4.0 * P) * F);
+        const int32_t top = roundEven(100.0 * s1 + 73.0 * s2 + 310.0);
+        const int32_t reflection = roundEven(-(30.0 * s1 + 48.0 * s2) + 592.0);
+        for (int x = std::max(0, 2 * k - 1); x <= std::min(WaveColumns - 1, 2 * k); ++x) {
+            bigFont.WaveTop[x] = top;
+            bigFont.WaveReflection[x] = reflection;
+        }
+    }
+    const double g = G * 0.25;
+    for (int y = 0; y < ColourRows; ++y)
+        bigFont.TitleColours[y] =
+            static_cast<int32_t>(rgb(roundEven(90.0 * std::sin((y + P) * g) + 125.0),
+                                     roundEven(90.0 * std::sin((y + 20 + P) * g) + 125.0),
+                                     roundEven(90.0 * std::sin((y + 40 + P) * g) + 125.0)));
+    const FixedIntroColours& f = fixedColours();
+    std::copy(std::begin(f.scroll), std::end(f.scroll), bigFont.ScrollColours);
+    std::copy(std::begin(f.reflection), std::end(f.reflection), bigFont.ReflectionColours);
 }
 
 void drawFixedGlyph(int src, int x, int y) {
     const int c0 = std::max(0, 1 - x), c1 = std::min(IntroGlyphSize - 1, ScreenWidth - 1 - x);
+    const uint32_t* columns = bigFont.fontColumnRows + src;
     for (int c = c0; c <= c1; ++c)
-        for (int r = 0; r < IntroGlyphSize; ++r)
-            if (introFontPixelSet(src + c, r)) plot(x + c + 1, y + r + 1, ShadowColour);
+        for (uint32_t m = columns[c]; m; m &= m - 1)
+            plot(x + c + 1, y + std::countr_zero(m) + 1, ShadowColour);
     for (int c = c0; c <= c1; ++c)
-        for (int r = 0; r < IntroGlyphSize; ++r)
-            if (introFontPixelSet(src + c, r)) plot(x + c - 1, y + r - 1, HighlightColour);
+        for (uint32_t m = columns[c]; m; m &= m - 1)
+            plot(x + c - 1, y + std::countr_zero(m) - 1, HighlightColour);
     for (int c = c0; c <= c1; ++c)
-        for (int r = 0; r < IntroGlyphSize; ++r) {
-            const int row = y + r;
-            if (row >= 0 && row < ScreenHeight && introFontPixelSet(src + c, r))
+        for (uint32_t m = columns[c]; m; m &= m - 1) {
+            const int row = y + std::countr_zero(m);
+            if (row >= 0 && row < ScreenHeight)
                 plot(x + c, row, static_cast<uint32_t>(bigFont.TitleColours[row]));
         }
 }
@@ -108,14 +148,15 @@ void drawCentredLine(std::string_view text, int y) {
     int x = 400 - 16 * n;
     for (unsigned char ch : text) {
         const int code = upperAscii(ch);
-        if (code < 32 || code > 90) continue;  // drawn as nothing, though counted for the centring
+        if (code < 32 || code > 90) continue; // drawn as nothing, though counted for the centring
         drawFixedGlyph(32 * (code - 32), x, y);
         x += 32;
     }
 }
 
 void drawIntroTitle() {
-    for (int k = 1; k <= 9; ++k) drawCentredLine(issueContent.introTitleLines[k], 33 * k + 60);
+    for (int k = 1; k <= 9; ++k)
+        drawCentredLine(issueContent.introTitleLines[k], 33 * k + 60);
 }
 
 void runIntroScroller() {
@@ -138,7 +179,7 @@ void runIntroScroller() {
 
 void drawScrollerRow(std::string_view text, int x) {
     for (unsigned char ch : text) {
-        int cell = 0;  // the hold marker is a blank cell
+        int cell = 0; // the hold marker is a blank cell
         if (ch != HoldMarker) {
             const int code = upperAscii(ch);
             if (code < 32 || code > 90) continue;
@@ -153,12 +194,20 @@ void drawWaveGlyph(int src, int x) {
     // Columns 1..798 only, so the shadow and the highlight stay on the screen.
     const int c0 = std::max(0, 1 - x), c1 = std::min(IntroGlyphSize - 1, ScreenWidth - 2 - x);
     if (c0 > c1) return;
+    const uint32_t* columns = bigFont.fontColumnRows + src;
+    // Upside down: reflection row r shows font row 31 - r, and only rows with b + r < 598 are drawn.
     auto reflect = [&](int dx, int dy, int colourShift) {
         for (int c = c0; c <= c1; ++c) {
             const int b = bigFont.WaveReflection[x + c];
-            for (int r = 0; r < IntroGlyphSize && b + r < 598; ++r)
-                if (introFontPixelSet(src + c, IntroGlyphSize - 1 - r))
-                    plot(x + c + dx, b + r + dy, static_cast<uint32_t>(bigFont.ReflectionColours[b + r + colourShift]));
+            const int rows = std::min(IntroGlyphSize, 598 - b);
+            if (rows <= 0) continue;
+            // Font rows 31 - r for r < rows are the rows from 32 - rows up.
+            const uint32_t visible = rows == IntroGlyphSize ? ~0u : ~((1u << (IntroGlyphSize - rows)) - 1);
+            for (uint32_t m = columns[c] & visible; m; m &= m - 1) {
+                const int r = IntroGlyphSize - 1 - std::countr_zero(m);
+                plot(x + c + dx, b + r + dy,
+                     static_cast<uint32_t>(bigFont.ReflectionColours[b + r + colourShift]));
+            }
         }
     };
     reflect(1, 1, 20);
@@ -167,9 +216,11 @@ void drawWaveGlyph(int src, int x) {
     auto letter = [&](int dx, int dy, bool body, uint32_t colour) {
         for (int c = c0; c <= c1; ++c) {
             const int t = bigFont.WaveTop[x + c];
-            for (int r = 0; r < IntroGlyphSize; ++r)
-                if (introFontPixelSet(src + c, r))
-                    plot(x + c + dx, t + r + dy, body ? static_cast<uint32_t>(bigFont.ScrollColours[t + r]) : colour);
+            for (uint32_t m = columns[c]; m; m &= m - 1) {
+                const int r = std::countr_zero(m);
+                plot(x + c + dx, t + r + dy,
+                     body ? static_cast<uint32_t>(bigFont.ScrollColours[t + r]) : colour);
+            }
         }
     };
     letter(1, 1, false, ShadowColour);

@@ -7,19 +7,22 @@
 #include <cstdint>
 #include <string_view>
 
-constexpr int IntroFontWidth = 1888;  // 59 glyphs of 32 x 32, codes 32 (space) to 90 (Z)
+constexpr int IntroFontWidth = 1888; // 59 glyphs of 32 x 32, codes 32 (space) to 90 (Z)
 constexpr int IntroFontHeight = 32;
 constexpr int IntroFontPixels = IntroFontWidth * IntroFontHeight;
 constexpr int IntroGlyphSize = 32;
-constexpr int WaveColumns = 801;   // screen columns 0..800
-constexpr int ColourRows = 631;    // screen rows 0..630
-constexpr int ScrollerCells = 28;  // characters drawn per frame
+constexpr int WaveColumns = 801;  // screen columns 0..800
+constexpr int ColourRows = 631;   // screen rows 0..630
+constexpr int ScrollerCells = 28; // characters drawn per frame
 constexpr char HoldMarker = 'a';
 
 struct BigFontState {
     // The prepared font: palette indices in the image's layout and the palette as 0x00RRGGBB.
     int32_t fontIndices[IntroFontPixels] = {};
     uint32_t fontColours[256] = {};
+    // Bit r of entry c is set where introFontPixelSet(c, r): the drawers walk a glyph column's set
+    // rows without touching the image. Filled by prepareIntroFont with the two above.
+    uint32_t fontColumnRows[IntroFontWidth] = {};
 
     // Recomputed every frame from introPhase.
     int32_t WaveTop[WaveColumns] = {};
@@ -29,9 +32,9 @@ struct BigFontState {
     int32_t ReflectionColours[ColourRows] = {};
 
     // The credits scroller; it lives for the whole run.
-    int scrollPos = 1;            // 1-based position of the leftmost visible character
-    double scrollX = 0.0;         // screen x of that character's cell, -37..0
-    double scrollPauseUntil = 0.0;  // clock time before which the scroller stands still
+    int scrollPos = 1;             // 1-based position of the leftmost visible character
+    double scrollX = 0.0;          // screen x of that character's cell, -37..0
+    double scrollPauseUntil = 0.0; // clock time before which the scroller stands still
 };
 
 extern BigFontState bigFont;

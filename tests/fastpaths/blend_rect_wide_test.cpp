@@ -1,8 +1,10 @@
-// The translucent rectangle's block loop gives the per-channel formula's bytes on every pixel.
+// The translucent rectangle's block loop and the row fill's block stores give the plain loops' pixels.
 #include "display/frame_buffer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -16,12 +18,13 @@ uint32_t blendedChannel(uint32_t old, uint32_t colour, int alpha, int shift) {
 TEST(BlendRectBlocks, EveryWidthAndOffsetMatchesTheFormula) {
     std::mt19937 random(7);
     std::vector<uint32_t> before(ScreenPixels);
-    for (uint32_t& p : before) p = random(); // top bytes set too: the blend clears them
+    for (uint32_t& p : before)
+        p = random(); // top bytes set too: the blend clears them
     struct Case {
         int alpha, r, g, b;
     };
-    const Case cases[] = {{0, 255, 255, 255}, {1, 0, 0, 0}, {60, 100, 100, 100}, {125, 125, 70, 20},
-                          {255, 255, 255, 255}, {95, 100, 150, 250}};
+    const Case cases[] = {{0, 255, 255, 255}, {1, 0, 0, 0},         {60, 100, 100, 100},
+                          {125, 125, 70, 20}, {255, 255, 255, 255}, {95, 100, 150, 250}};
     for (const Case& c : cases) {
         const uint32_t colour = uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b);
         for (int x = 100; x < 104; ++x)
@@ -41,6 +44,30 @@ TEST(BlendRectBlocks, EveryWidthAndOffsetMatchesTheFormula) {
                     }
             }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Row fills in blocks and tail: exactly columns x0..x1 change, whatever the width and offset.
+TEST(FillRowSpanBlocks, EveryWidthAndOffsetFillsExactlyItsColumns) {
+    for (int x0 = 0; x0 < 5; ++x0)
+        for (int width = 1; width <= 40; ++width) {
+            const int x1 = x0 + width - 1;
+            std::fill(std::begin(screenBuffer.pixels), std::end(screenBuffer.pixels), 0x00123456u);
+            fillRowSpan(7, x0, x1, 0x00ABCDEF);
+            for (int y = 6; y <= 8; ++y)
+                for (int x = 0; x < 50; ++x) {
+                    const bool inside = y == 7 && x >= x0 && x <= x1;
+                    ASSERT_EQ(screenBuffer.at(x, y), inside ? 0x00ABCDEFu : 0x00123456u)
+                        << "x0 " << x0 << " width " << width << " at " << x << "," << y;
+                }
+        }
+    fillRowSpan(599, 0, 799, 0x00FFFFFF);
+    EXPECT_EQ(screenBuffer.at(0, 599), 0x00FFFFFFu);
+    EXPECT_EQ(screenBuffer.at(799, 599), 0x00FFFFFFu);
+    EXPECT_EQ(screenBuffer.at(799, 598), 0x00123456u);
 }
 
 } // namespace
