@@ -120,9 +120,8 @@ constexpr int BurstFrames = 32;
 
 TEST_F(IntroSequence, RunsThroughItsStagesInOrder) {
     headless::keyTap(300, Key::Escape);
-    headless::keyTap(800, Key::Escape);
+    headless::signalQuit(520);  // a few frames into the viewer
     ASSERT_EQ(runQuillmere(), 0);
-    ASSERT_FALSE(platform::quitSignalled());
 
     const std::vector<LookRun> r = runs();
     ASSERT_GE(r.size(), 10u) << describe();
@@ -156,7 +155,7 @@ TEST_F(IntroSequence, HeldEscapeOrButtonKeepsTheScreenBlackUntilReleased) {
             headless::leftUp(40);
         }
         headless::keyTap(500, Key::Escape);
-        headless::keyTap(900, Key::Escape);
+        headless::signalQuit(505);
         ASSERT_EQ(runQuillmere(), 0);
         const char* what = useEscape ? "Escape" : "left button";
         for (int f = 0; f <= 40; ++f) ASSERT_EQ(at(f), Look::Black) << what << " frame " << f;
@@ -177,7 +176,7 @@ TEST_F(IntroSequence, ClickEndsTheIntroIfStillDownAtTheNextExitTest) {
     // Down and up within the same present: the exit test never sees the button down.
     headless::leftDown(250);
     headless::leftUp(250);
-    headless::keyTap(800, Key::Escape);
+    headless::signalQuit(305);
     ASSERT_EQ(runQuillmere(), 0);
     for (int f = firstFrame(Look::Intro); f <= 300; ++f) ASSERT_EQ(at(f), Look::Intro) << "frame " << f;
     EXPECT_EQ(at(301), Look::Static10);
@@ -186,7 +185,7 @@ TEST_F(IntroSequence, ClickEndsTheIntroIfStillDownAtTheNextExitTest) {
 TEST_F(IntroSequence, EscapeTappedDuringTheStaticIsNotAnEdgeLater) {
     headless::keyTap(50, Key::Escape);
     headless::keyTap(400, Key::Escape);
-    headless::keyTap(900, Key::Escape);
+    headless::signalQuit(405);
     ASSERT_EQ(runQuillmere(), 0);
     const int introStart = firstFrame(Look::Intro);
     ASSERT_GT(introStart, 50);
@@ -205,8 +204,7 @@ TEST_F(IntroSequence, FirstFrameDrawsOverTheStaticLaterOnesOverTheBackdrop) {
         }
         if (overStaticFrame < 0) previous.assign(p, p + 800 * 600);
     };
-    headless::keyTap(300, Key::Escape);
-    headless::keyTap(800, Key::Escape);
+    headless::signalQuit(150);
     ASSERT_EQ(runQuillmere(), 0);
     ASSERT_GT(overStaticFrame, 0) << describe();
     EXPECT_EQ(at(overStaticFrame - 1), Look::Static2);
@@ -236,7 +234,7 @@ TEST_F(IntroSequence, SidTunePlaysInTheIntroAndTheHandOverIsSilent) {
         audio.push_back({headless::streamOpen(0), headless::capturedAudio(0).size(), headless::streamsOpened()});
     };
     headless::keyTap(400, Key::Escape);
-    headless::keyTap(900, Key::Escape);
+    headless::signalQuit(620);  // a few frames into the viewer
     ASSERT_EQ(runQuillmere(), 0);
     const std::vector<LookRun> r = runs();
     ASSERT_GE(r.size(), 10u) << describe();
@@ -271,8 +269,7 @@ TEST_F(IntroSequence, FunctionKeysSwitchTunesOnlyWhileTheIntroLoopRuns) {
     headless::keyTap(50, Key::F3);  // during the opening static: never an edge in the loop
     headless::keyTap(200, Key::F7);
     headless::keyTap(260, Key::F7);  // its tune already plays: not restarted
-    headless::keyTap(400, Key::Escape);
-    headless::keyTap(800, Key::Escape);
+    headless::signalQuit(280);
     ASSERT_EQ(runQuillmere(), 0);
     const int introStart = firstFrame(Look::OverStatic);
     ASSERT_GT(introStart, 50);
@@ -283,8 +280,8 @@ TEST_F(IntroSequence, FunctionKeysSwitchTunesOnlyWhileTheIntroLoopRuns) {
     // Seen by the next frame's key poll, before it draws.
     EXPECT_EQ(tune[201], 7);
     EXPECT_EQ(tune.back(), 7);
-    // One stream for the first tune, one more for tune 7 (unless it came first), then the viewer's.
-    EXPECT_EQ(headless::streamsOpened(), first == 7 ? 2 : 3);
+    // One stream for the first tune, and one more for tune 7 unless it came first.
+    EXPECT_EQ(headless::streamsOpened(), first == 7 ? 1 : 2);
 }
 
 // The scroller, driven by the whole intro, with a text of its own set before the intro loop.
@@ -304,11 +301,15 @@ protected:
             }
             if (looks[static_cast<size_t>(frame)] != Look::Intro && looks[static_cast<size_t>(frame)] != Look::OverStatic)
                 return;
-            // Lettering is coloured or white; backdrop and stars are grey or pure blue.
-            int lettering = 0;
-            for (int i = 0; i < 800 * 600; ++i) {
-                const uint32_t v = p[i];
-                lettering += ((v >> 16) & 0xFF) != ((v >> 8) & 0xFF) || v == 0xFFFFFF;
+            // Lettering is coloured or white; backdrop and stars are grey or pure blue. Counted only
+            // in the frames the checks look at: the first ones and those at the marker.
+            int lettering = -1;
+            if (samples.size() < 40 || bigFont.scrollPos == 31) {
+                lettering = 0;
+                for (int i = 0; i < 800 * 600; ++i) {
+                    const uint32_t v = p[i];
+                    lettering += ((v >> 16) & 0xFF) != ((v >> 8) & 0xFF) || v == 0xFFFFFF;
+                }
             }
             samples.push_back({headless::virtualClock(), bigFont.scrollPos, bigFont.scrollX, lettering});
         };
@@ -318,10 +319,9 @@ protected:
 
 TEST_F(IntroScroller, StartsEmptyAndHoldsFourSecondsAtAMarker) {
     record(std::string(30, ' ') + "aHELLO WORLD " + std::string(30, ' '));
-    headless::keyTap(900, Key::Escape);
-    headless::keyTap(1300, Key::Escape);
+    headless::signalQuit(640);  // the hold runs from about frame 340 to 590
     ASSERT_EQ(runQuillmere(), 0);
-    ASSERT_GT(samples.size(), 700u);
+    ASSERT_GT(samples.size(), 500u);
     // The first frame lies over the static; then spaces only until HELLO enters at the right edge
     // (its cell starts at 31 x 32 = 992, 192 pixels or some 48 frames away).
     for (size_t i = 1; i < 40; ++i) EXPECT_EQ(samples[i].lettering, 0) << "intro frame " << i;
@@ -344,8 +344,7 @@ TEST_F(IntroScroller, StartsEmptyAndHoldsFourSecondsAtAMarker) {
 TEST_F(IntroScroller, LongFramesMoveItFivePixelsPerFrame) {
     headless::setFrameTime(0.029);  // 30 ms a frame: 7.5 ticks, capped at 5 pixels
     record(std::string(200, 'X'));
-    headless::keyTap(250, Key::Escape);
-    headless::keyTap(600, Key::Escape);
+    headless::signalQuit(250);
     ASSERT_EQ(runQuillmere(), 0);
     ASSERT_GT(samples.size(), 100u);
     EXPECT_EQ(samples[0].x, 0.0) << "the first frame does not move";
