@@ -45,7 +45,7 @@ void drawStars() {
         const int y = static_cast<int>(std::floor(backdrop.starY[i]));
         const StarLayer& layer = layerOf(i);
         backdrop.starX[i] += layer.speed * introTiming.introFrameTicks;
-        if (x > 4 && x < 796 && y > 0 && y < ScreenHeight - 2) {  // rows are 22..491 from initStars
+        if (x > 4 && x < 796 && y > 0 && y < ScreenHeight - 2) { // rows are 22..491 from initStars
             screenBuffer.at(x, y) = layer.core;
             screenBuffer.at(x + 1, y) = layer.core;
             screenBuffer.at(x, y + 1) = layer.core;
@@ -82,6 +82,8 @@ void drawRasterBar(int step, int top) {
 
 void layIntroBackground() {
     fillRow(0, 0);
-    for (int r = 1; r <= 50; ++r) fillRow(r, static_cast<uint32_t>(150 - 3 * (r - 1)));
-    for (int r = 51; r < ScreenHeight; ++r) fillRow(r, 0);
+    for (int r = 1; r <= 50; ++r)
+        fillRow(r, static_cast<uint32_t>(150 - 3 * (r - 1)));
+    for (int r = 51; r < ScreenHeight; ++r)
+        fillRow(r, 0);
 }

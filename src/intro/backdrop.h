@@ -4,7 +4,7 @@
 // first, the stars after the big-font tables, and lays the background down after the present.
 #pragma once
 
-constexpr int StarSlots = 301;  // stars 1..300; element 0 is unused
+constexpr int StarSlots = 301; // stars 1..300; element 0 is unused
 
 struct BackdropState {
     double starX[StarSlots] = {};

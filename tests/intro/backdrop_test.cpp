@@ -11,7 +11,7 @@
 namespace {
 
 class Backdrop : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         headless::reset();
         initIntro();
@@ -28,7 +28,8 @@ protected:
     }
     static int drawnPixels() {
         int n = 0;
-        for (uint32_t p : screenBuffer.pixels) n += p != 0;
+        for (uint32_t p : screenBuffer.pixels)
+            n += p != 0;
         return n;
     }
 };
@@ -54,13 +55,13 @@ TEST_F(Backdrop, StarIsAFourByFourDotWithoutCornersInItsLayerColours) {
     struct Case {
         int star;
         uint32_t core, rim;
-    } cases[] = {{1, 0x222222, 0x111111}, {100, 0x222222, 0x111111}, {101, 0x444444, 0x222222},
+    } cases[] = {{1, 0x222222, 0x111111},   {100, 0x222222, 0x111111}, {101, 0x444444, 0x222222},
                  {200, 0x444444, 0x222222}, {201, 0x999999, 0x444444}, {300, 0x999999, 0x444444}};
     for (const Case& c : cases) {
         clearScreen();
         onlyStar(c.star, 100.7, 200.9);
         drawStars();
-        const char* shape[] = {".rr.", "rccr", "rccr", ".rr."};  // rows 199..202, columns 99..102
+        const char* shape[] = {".rr.", "rccr", "rccr", ".rr."}; // rows 199..202, columns 99..102
         for (int dy = 0; dy < 4; ++dy)
             for (int dx = 0; dx < 4; ++dx) {
                 const char want = shape[dy][dx];
@@ -77,7 +78,7 @@ TEST_F(Backdrop, LayersMoveByTheirSpeedTimesTicksAndKeepTheirRow) {
     initStars();
     double x0[301], y0[301];
     for (int i = 1; i <= 300; ++i) {
-        backdrop.starX[i] = 100.25;  // far from the wrap
+        backdrop.starX[i] = 100.25; // far from the wrap
         x0[i] = backdrop.starX[i];
         y0[i] = backdrop.starY[i];
     }
@@ -92,9 +93,11 @@ TEST_F(Backdrop, LayersMoveByTheirSpeedTimesTicksAndKeepTheirRow) {
 TEST_F(Backdrop, FirstFrameTicksZeroLeavesStarsWhereTheyAre) {
     initStars();
     double x0[301];
-    for (int i = 1; i <= 300; ++i) x0[i] = backdrop.starX[i];
+    for (int i = 1; i <= 300; ++i)
+        x0[i] = backdrop.starX[i];
     drawStars();
-    for (int i = 1; i <= 300; ++i) EXPECT_EQ(backdrop.starX[i], x0[i]);
+    for (int i = 1; i <= 300; ++i)
+        EXPECT_EQ(backdrop.starX[i], x0[i]);
 }
 
 TEST_F(Backdrop, StarsNearTheEdgesAreNotDrawn) {
@@ -148,7 +151,8 @@ TEST_F(Backdrop, RasterBarRowsRiseAndFallInWholeRows) {
 
 TEST_F(Backdrop, BarAtRow590DrawsOnlyItsFirstTenRows) {
     drawRasterBar(14, 590);
-    for (int r = 0; r < 10; ++r) EXPECT_EQ(screenBuffer.at(400, 590 + r), 14u * (r + 1));
+    for (int r = 0; r < 10; ++r)
+        EXPECT_EQ(screenBuffer.at(400, 590 + r), 14u * (r + 1));
     EXPECT_EQ(screenBuffer.at(0, 589), 0u);
     EXPECT_EQ(drawnPixels(), 10 * 800);
 }
@@ -177,7 +181,8 @@ TEST_F(Backdrop, RasterBarsSwingOnTheirSines) {
 }
 
 TEST_F(Backdrop, BackgroundIsBlackWithABlueFadeOnRowsOneToFifty) {
-    for (uint32_t& p : screenBuffer.pixels) p = 0xABCDEF;
+    for (uint32_t& p : screenBuffer.pixels)
+        p = 0xABCDEF;
     layIntroBackground();
     EXPECT_EQ(screenBuffer.at(0, 0), 0u);
     EXPECT_EQ(screenBuffer.at(799, 0), 0u);
@@ -187,7 +192,8 @@ TEST_F(Backdrop, BackgroundIsBlackWithABlueFadeOnRowsOneToFifty) {
     }
     EXPECT_EQ(screenBuffer.at(0, 1), 150u);
     EXPECT_EQ(screenBuffer.at(0, 50), 3u);
-    for (int r = 51; r < 600; ++r) ASSERT_EQ(screenBuffer.at(r % 800, r), 0u) << "row " << r;
+    for (int r = 51; r < 600; ++r)
+        ASSERT_EQ(screenBuffer.at(r % 800, r), 0u) << "row " << r;
 }
 
 } // namespace

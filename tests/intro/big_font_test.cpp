@@ -24,7 +24,7 @@ bool glyphEmpty(char c) {
 }
 
 class BigFont : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         headless::reset();
         initIntro();
@@ -34,7 +34,8 @@ protected:
     }
     static int drawnPixels() {
         int n = 0;
-        for (uint32_t p : screenBuffer.pixels) n += p != 0;
+        for (uint32_t p : screenBuffer.pixels)
+            n += p != 0;
         return n;
     }
     static int lowestDrawnRow() {
@@ -86,7 +87,7 @@ TEST_F(BigFont, TablesAtPhaseZero) {
     EXPECT_EQ(bigFont.WaveReflection[0], 592);
     EXPECT_EQ(bigFont.TitleColours[0], 125 << 16 | 170 << 8 | 203);
     EXPECT_EQ(bigFont.ScrollColours[0], 150 << 16 | 247 << 8 | 200);
-    EXPECT_EQ(bigFont.ReflectionColours[0], 87 << 16 | 64 << 8 | 148);  // floored, not rounded
+    EXPECT_EQ(bigFont.ReflectionColours[0], 87 << 16 | 64 << 8 | 148); // floored, not rounded
 }
 
 TEST_F(BigFont, TitleColoursMoveUpOneRowPerPhaseUnit) {
@@ -97,7 +98,8 @@ TEST_F(BigFont, TitleColoursMoveUpOneRowPerPhaseUnit) {
     introTiming.introPhase = 10.0;
     computeIntroTables();
     int same = 0;
-    for (int y = 0; y + 10 < ColourRows; ++y) same += bigFont.TitleColours[y] == before[y + 10];
+    for (int y = 0; y + 10 < ColourRows; ++y)
+        same += bigFont.TitleColours[y] == before[y + 10];
     // Rounding of a sum in a different order may flip an odd channel by one.
     EXPECT_GE(same, ColourRows - 10 - 5);
 }
@@ -108,7 +110,8 @@ TEST_F(BigFont, ReflectionFadesToBlackFromRow588) {
         ASSERT_GE(red, 50) << "unfaded row " << y;
         ASSERT_LE(red, 150) << "row " << y;
     }
-    for (int y = 588; y < ColourRows; ++y) ASSERT_EQ(bigFont.ReflectionColours[y], 0) << "row " << y;
+    for (int y = 588; y < ColourRows; ++y)
+        ASSERT_EQ(bigFont.ReflectionColours[y], 0) << "row " << y;
     // The fade darkens steadily in between.
     EXPECT_LT(bigFont.ReflectionColours[560] >> 16, 100);
     EXPECT_GT(bigFont.ReflectionColours[530], 0);
@@ -171,7 +174,9 @@ TEST_F(BigFont, GlyphsAtTheScreenEdgesStayOnTheScreen) {
 TEST_F(BigFont, CentredLineSkipsCharactersOutsideTheFontButKeepsTheirPlace) {
     // "A\xC3\x89B" is A, E-acute, B: three characters, so the line starts at 400 - 48 = 352 and B
     // follows A directly.
-    drawCentredLine("A\xC3\x89" "B", 200);
+    drawCentredLine("A\xC3\x89"
+                    "B",
+                    200);
     FrameBuffer* expected = new FrameBuffer;
     std::memcpy(expected->pixels, screenBuffer.pixels, sizeof screenBuffer.pixels);
     clearScreen();
@@ -194,13 +199,15 @@ TEST_F(BigFont, CentredLineSkipsCharactersOutsideTheFontButKeepsTheirPlace) {
 }
 
 TEST_F(BigFont, TitleLinesSitAtTheirRows) {
-    for (int k = 1; k <= 9; ++k) issueContent.introTitleLines[k] = k == 4 ? "I" : "";
+    for (int k = 1; k <= 9; ++k)
+        issueContent.introTitleLines[k] = k == 4 ? "I" : "";
     drawIntroTitle();
     // Line 4's top row is 33 * 4 + 60 = 192; the I is centred on column 400.
     int top = 600, bottom = -1, left = 800, right = -1;
     for (int y = 0; y < 600; ++y)
         for (int x = 0; x < 800; ++x)
-            if (screenBuffer.at(x, y) && screenBuffer.at(x, y) != 0x444444 && screenBuffer.at(x, y) != 0xFFFFFF) {
+            if (screenBuffer.at(x, y) && screenBuffer.at(x, y) != 0x444444 &&
+                screenBuffer.at(x, y) != 0xFFFFFF) {
                 top = std::min(top, y);
                 bottom = std::max(bottom, y);
                 left = std::min(left, x);
@@ -212,8 +219,10 @@ TEST_F(BigFont, TitleLinesSitAtTheirRows) {
 }
 
 TEST_F(BigFont, ReflectionNeverReachesBelowRow598) {
-    for (int32_t& b : bigFont.WaveReflection) b = 590;
-    for (int32_t& t : bigFont.WaveTop) t = 200;
+    for (int32_t& b : bigFont.WaveReflection)
+        b = 590;
+    for (int32_t& t : bigFont.WaveTop)
+        t = 200;
     drawWaveGlyph(glyphColumn('W'), 300);
     EXPECT_LE(lowestDrawnRow(), 598);
     // Its body rows are those with b + r < 598: 590..597, upside down, so the glyph's rows 31..24.
@@ -228,7 +237,8 @@ TEST_F(BigFont, ReflectionNeverReachesBelowRow598) {
 
     // With the reflection's top at row 598 or lower none of it is drawn.
     clearScreen();
-    for (int32_t& b : bigFont.WaveReflection) b = 598;
+    for (int32_t& b : bigFont.WaveReflection)
+        b = 598;
     drawWaveGlyph(glyphColumn('W'), 300);
     EXPECT_LE(lowestDrawnRow(), 200 + 32);
 }
@@ -244,7 +254,8 @@ TEST_F(BigFont, WaveGlyphBendsAlongTheWaveAndReflectsUpsideDown) {
         for (int r = 0; r < 32; ++r) {
             if (introFontPixelSet(glyphColumn('T') + c, r)) {
                 const int t = bigFont.WaveTop[x0 + c];
-                EXPECT_EQ(screenBuffer.at(x0 + c, t + r), static_cast<uint32_t>(bigFont.ScrollColours[t + r]));
+                EXPECT_EQ(screenBuffer.at(x0 + c, t + r),
+                          static_cast<uint32_t>(bigFont.ScrollColours[t + r]));
             }
             if (introFontPixelSet(glyphColumn('T') + c, 31 - r)) {
                 EXPECT_EQ(screenBuffer.at(x0 + c, 520 + r),
@@ -277,7 +288,7 @@ TEST_F(BigFont, ScrollerRowTreatsTheHoldMarkerAsABlankCellAndSkipsOthers) {
 }
 
 class Scroller : public BigFont {
-protected:
+  protected:
     void SetUp() override {
         BigFont::SetUp();
         bigFont.scrollPauseUntil = platform::clockSeconds();
@@ -306,15 +317,15 @@ TEST_F(Scroller, MovesByTicksButAtMostFivePixelsPerFrame) {
 TEST_F(Scroller, TakesOneCharacterWhenTheCellHasLeftAndRepeatsTheText) {
     issueContent.introScrollText = "ABC";
     bigFont.scrollX = -31.0;
-    frame(4.0, 0.016);  // -35: A has left
+    frame(4.0, 0.016); // -35: A has left
     EXPECT_EQ(bigFont.scrollPos, 2);
     EXPECT_DOUBLE_EQ(bigFont.scrollX, -3.0);
     bigFont.scrollX = -32.0;
-    frame(0.0, 0.016);  // exactly -32 stays
+    frame(0.0, 0.016); // exactly -32 stays
     EXPECT_EQ(bigFont.scrollPos, 2);
     bigFont.scrollPos = 3;
     bigFont.scrollX = -30.0;
-    frame(5.0, 0.016);  // past the end: back to position 1
+    frame(5.0, 0.016); // past the end: back to position 1
     EXPECT_EQ(bigFont.scrollPos, 1);
     EXPECT_DOUBLE_EQ(bigFont.scrollX, -3.0);
 }
@@ -339,7 +350,8 @@ TEST_F(Scroller, HoldMarkerStopsTheScrollerForFourSeconds) {
 
 TEST_F(Scroller, EmptyTextDrawsNothing) {
     issueContent.introScrollText.clear();
-    for (int i = 0; i < 20; ++i) frame(5.0, 0.02);
+    for (int i = 0; i < 20; ++i)
+        frame(5.0, 0.02);
     EXPECT_EQ(drawnPixels(), 0);
     EXPECT_EQ(bigFont.scrollPos, 1);
 }

@@ -27,23 +27,28 @@ std::string minimalSource(const std::string& row = "#") {
     return s;
 }
 
-bool pixel(const BuiltFont& f, int x, int y) { return f.indices[static_cast<size_t>(y) * FontWidth + x] != 0; }
+bool pixel(const BuiltFont& f, int x, int y) {
+    return f.indices[static_cast<size_t>(y) * FontWidth + x] != 0;
+}
 
 TEST(Scale2x, SingleCellStaysABlockAndSquaresLoseOnlyTheirCorners) {
     std::vector<uint8_t> grid(GridSize * GridSize, 0);
     grid[3 * GridSize + 3] = 1;
     std::vector<uint8_t> out = scale2x(grid);
     int set = 0;
-    for (uint8_t v : out) set += v;
+    for (uint8_t v : out)
+        set += v;
     EXPECT_EQ(set, 4);
     EXPECT_TRUE(out[6 * 32 + 6] && out[6 * 32 + 7] && out[7 * 32 + 6] && out[7 * 32 + 7]);
 
     std::fill(grid.begin(), grid.end(), 0);
     for (int y = 5; y < 8; ++y)
-        for (int x = 5; x < 8; ++x) grid[y * GridSize + x] = 1;
+        for (int x = 5; x < 8; ++x)
+            grid[y * GridSize + x] = 1;
     out = scale2x(grid);
     set = 0;
-    for (uint8_t v : out) set += v;
+    for (uint8_t v : out)
+        set += v;
     EXPECT_EQ(set, 36 - 4);
     EXPECT_FALSE(out[10 * 32 + 10]) << "top-left corner rounded";
     EXPECT_FALSE(out[15 * 32 + 15]) << "bottom-right corner rounded";
@@ -68,11 +73,13 @@ TEST(BuildFont, LaysGlyphsOutCentredInTheirCells) {
     EXPECT_FALSE(pixel(font, a + 20, 2));
     EXPECT_TRUE(pixel(font, a + 12, 5));
     EXPECT_FALSE(pixel(font, a + 15, 5)) << "the gap of #..#";
-    for (uint8_t v : font.indices) ASSERT_TRUE(v == 0 || v == Letter);
+    for (uint8_t v : font.indices)
+        ASSERT_TRUE(v == 0 || v == Letter);
     // The empty glyphs stay empty.
     for (char c : {' ', '#', '<', '>', '@'})
         for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x) ASSERT_FALSE(pixel(font, 32 * (c - 32) + x, y)) << c;
+            for (int x = 0; x < 32; ++x)
+                ASSERT_FALSE(pixel(font, 32 * (c - 32) + x, y)) << c;
 }
 
 TEST(BuildFont, MalformedDrawingsAreRefusedWithTheirLine) {
@@ -111,13 +118,15 @@ std::vector<uint8_t> scanlines(const std::vector<uint8_t>& png, int& width, int&
     std::vector<uint8_t> idat;
     for (size_t at = 8; at + 8 <= png.size();) {
         const uint32_t length = big32(at);
-        const std::string type(png.begin() + static_cast<long>(at + 4), png.begin() + static_cast<long>(at + 8));
+        const std::string type(png.begin() + static_cast<long>(at + 4),
+                               png.begin() + static_cast<long>(at + 8));
         if (type == "IHDR") {
             width = static_cast<int>(big32(at + 8));
             height = static_cast<int>(big32(at + 12));
         }
-        if (type == "IDAT") idat.insert(idat.end(), png.begin() + static_cast<long>(at + 8),
-                                        png.begin() + static_cast<long>(at + 8 + length));
+        if (type == "IDAT")
+            idat.insert(idat.end(), png.begin() + static_cast<long>(at + 8),
+                        png.begin() + static_cast<long>(at + 8 + length));
         at += 12 + length;
     }
     std::vector<uint8_t> raw(static_cast<size_t>(height) * (1 + 3 * static_cast<size_t>(width)));
@@ -135,7 +144,9 @@ TEST(Png, DecodesBackToThePicture) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             seed = seed * 1103515245u + 12345u;
-            pic[static_cast<size_t>(y) * w + x] = y < 40 ? 0x102030u : y < 80 ? (x % 7) * 0x010203u : seed >> 8;
+            pic[static_cast<size_t>(y) * w + x] = y < 40   ? 0x102030u
+                                                  : y < 80 ? (x % 7) * 0x010203u
+                                                           : seed >> 8;
         }
     int dw = 0, dh = 0;
     const std::vector<uint8_t> raw = scanlines(encodePng(w, h, pic.data()), dw, dh);

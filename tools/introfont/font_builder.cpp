@@ -9,7 +9,7 @@ namespace introfont {
 namespace {
 
 struct Drawing {
-    std::vector<std::string> rows;  // grid rows 1..15
+    std::vector<std::string> rows; // grid rows 1..15
     bool defined = false;
 };
 
@@ -113,13 +113,13 @@ bool buildFont(const std::string& source, BuiltFont& font, std::string& error) {
         }
         if (code == ' ') continue;
         size_t width = 0;
-        for (const std::string& row : d.rows) width = std::max(width, row.size());
+        for (const std::string& row : d.rows)
+            width = std::max(width, row.size());
         const int left = (GridSize - static_cast<int>(width)) / 2;
         std::vector<uint8_t> grid(static_cast<size_t>(GridSize * GridSize), 0);
         for (size_t r = 0; r < d.rows.size(); ++r)
             for (size_t c = 0; c < d.rows[r].size(); ++c)
-                if (d.rows[r][c] == '#')
-                    grid[(r + 1) * GridSize + static_cast<size_t>(left) + c] = 1;
+                if (d.rows[r][c] == '#') grid[(r + 1) * GridSize + static_cast<size_t>(left) + c] = 1;
         std::vector<uint8_t> cell = scale2x(grid);
         for (int y = 0; y < CellSize; ++y)
             for (int x = 0; x < CellSize; ++x)
@@ -131,7 +131,8 @@ bool buildFont(const std::string& source, BuiltFont& font, std::string& error) {
     // Entry 0 black and 255 white are the two the font uses; a grey ramp fills the rest.
     font.palette.resize(256 * 3);
     for (int i = 0; i < 256; ++i)
-        for (int k = 0; k < 3; ++k) font.palette[static_cast<size_t>(i * 3 + k)] = static_cast<uint8_t>(i);
+        for (int k = 0; k < 3; ++k)
+            font.palette[static_cast<size_t>(i * 3 + k)] = static_cast<uint8_t>(i);
     return true;
 }
 
@@ -150,7 +151,8 @@ std::vector<uint32_t> previewPicture(const BuiltFont& font, int& width, int& hei
     };
     const int lowerTop = 2 * Margin + blockHeight;
     for (int y = lowerTop - Margin / 2; y < height; ++y)
-        for (int x = 0; x < width; ++x) put(x, y, 0x000018);
+        for (int x = 0; x < width; ++x)
+            put(x, y, 0x000018);
     for (int g = 0; g < GlyphCount; ++g) {
         const int x0 = Margin + (g % PerRow) * Pitch, y0 = Margin + (g / PerRow) * Pitch;
         const int y1 = lowerTop + (g / PerRow) * Pitch;

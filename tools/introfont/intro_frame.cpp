@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     }
     const std::string prefix = argv[1];
     std::set<int> frames;
-    for (int i = 2; i < argc; ++i) frames.insert(std::atoi(argv[i]));
+    for (int i = 2; i < argc; ++i)
+        frames.insert(std::atoi(argv[i]));
     const int last = *std::max_element(frames.begin(), frames.end());
     headless::reset();
     headless::signalQuit(last + 1);

@@ -14,18 +14,21 @@ uint32_t crc32(const uint8_t* data, size_t size, uint32_t crc = 0) {
         std::array<uint32_t, 256> t{};
         for (uint32_t n = 0; n < 256; ++n) {
             uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
             t[n] = c;
         }
         return t;
     }();
     crc = ~crc;
-    for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    for (size_t i = 0; i < size; ++i)
+        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
 
 void putBig32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(v >> shift));
 }
 
 void putChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
@@ -53,7 +56,8 @@ struct BitWriter {
     // Huffman codes go most significant bit first.
     void putCode(uint32_t code, int n) {
         uint32_t reversed = 0;
-        for (int i = 0; i < n; ++i) reversed |= ((code >> i) & 1) << (n - 1 - i);
+        for (int i = 0; i < n; ++i)
+            reversed |= ((code >> i) & 1) << (n - 1 - i);
         put(reversed, n);
     }
     void flush() {
@@ -64,26 +68,35 @@ struct BitWriter {
 };
 
 void putLiteral(BitWriter& w, int v) {
-    if (v < 144) w.putCode(0x30 + v, 8);
-    else if (v < 256) w.putCode(0x190 + (v - 144), 9);
-    else if (v < 280) w.putCode(v - 256, 7);
-    else w.putCode(0xC0 + (v - 280), 8);
+    if (v < 144)
+        w.putCode(0x30 + v, 8);
+    else if (v < 256)
+        w.putCode(0x190 + (v - 144), 9);
+    else if (v < 280)
+        w.putCode(v - 256, 7);
+    else
+        w.putCode(0xC0 + (v - 280), 8);
 }
 
 constexpr int LengthBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                               31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-constexpr int LengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr int DistanceBase[] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-                                193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr int DistanceExtra[] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr int LengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                               2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr int DistanceBase[] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr int DistanceExtra[] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 void putMatch(BitWriter& w, int length, int distance) {
     int i = 28;
-    while (LengthBase[i] > length) --i;
+    while (LengthBase[i] > length)
+        --i;
     putLiteral(w, 257 + i);
     w.put(static_cast<uint32_t>(length - LengthBase[i]), LengthExtra[i]);
     int d = 29;
-    while (DistanceBase[d] > distance) --d;
+    while (DistanceBase[d] > distance)
+        --d;
     w.putCode(static_cast<uint32_t>(d), 5);
     w.put(static_cast<uint32_t>(distance - DistanceBase[d]), DistanceExtra[d]);
 }
@@ -93,8 +106,8 @@ std::vector<uint8_t> zlibCompress(const std::vector<uint8_t>& raw) {
     constexpr int Window = 32768, MaxChain = 32, MinMatch = 3, MaxMatch = 258;
     std::vector<uint8_t> z{0x78, 0x01};
     BitWriter w{z};
-    w.put(1, 1);  // final block
-    w.put(1, 2);  // fixed codes
+    w.put(1, 1); // final block
+    w.put(1, 2); // fixed codes
     const int n = static_cast<int>(raw.size());
     std::vector<int> head(1 << 15, -1), prev(static_cast<size_t>(n), -1);
     auto hashAt = [&](int i) { return ((raw[i] << 10) ^ (raw[i + 1] << 5) ^ raw[i + 2]) & 0x7FFF; };
@@ -112,7 +125,8 @@ std::vector<uint8_t> zlibCompress(const std::vector<uint8_t>& raw) {
             for (int chain = 0; candidate >= 0 && i - candidate <= Window && chain < MaxChain; ++chain) {
                 int length = 0;
                 const int limit = std::min(MaxMatch, n - i);
-                while (length < limit && raw[candidate + length] == raw[i + length]) ++length;
+                while (length < limit && raw[candidate + length] == raw[i + length])
+                    ++length;
                 if (length > bestLength) {
                     bestLength = length;
                     bestDistance = i - candidate;
@@ -123,7 +137,8 @@ std::vector<uint8_t> zlibCompress(const std::vector<uint8_t>& raw) {
         }
         if (bestLength >= MinMatch) {
             putMatch(w, bestLength, bestDistance);
-            for (int k = 0; k < bestLength; ++k) insert(i + k);
+            for (int k = 0; k < bestLength; ++k)
+                insert(i + k);
             i += bestLength;
         } else {
             putLiteral(w, raw[i]);
@@ -149,13 +164,13 @@ std::vector<uint8_t> encodePng(int width, int height, const uint32_t* pixels) {
     std::vector<uint8_t> header;
     putBig32(header, static_cast<uint32_t>(width));
     putBig32(header, static_cast<uint32_t>(height));
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, no interlace
+    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, no interlace
     putChunk(out, "IHDR", header);
 
     std::vector<uint8_t> raw;
     raw.reserve(static_cast<size_t>(height) * (1 + 3 * static_cast<size_t>(width)));
     for (int y = 0; y < height; ++y) {
-        raw.push_back(0);  // filter: none
+        raw.push_back(0); // filter: none
         for (int x = 0; x < width; ++x) {
             uint32_t p = pixels[static_cast<size_t>(y) * width + x];
             raw.push_back(static_cast<uint8_t>(p >> 16));
