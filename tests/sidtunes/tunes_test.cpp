@@ -181,6 +181,10 @@ TEST(AllTunes, NoTwoTunesAlike) {
                 << tuneName(tunes[a]) << " and " << tuneName(tunes[b]) << " sound alike";
 }
 
+TEST(AllTunes, EveryTuneOfTheIntroHasItsSource) {
+    EXPECT_EQ(tunetest::tunesWithSources().size(), 12u);
+}
+
 TEST(AllTunes, HalfOrMoreUseTheFilter) {
     int filtered = 0;
     for (int n : tunetest::tunesWithSources()) {
