@@ -103,13 +103,14 @@ TEST_P(EveryTune, EverySongStartsAndTheSongsDiffer) {
             << tuneName(n) << " song " << s + 1 << " is song 1 again";
 }
 
-// The command-line player of the same library renders song 1 as the library does for the intro.
+// The command-line player of the same library renders song 1 as the library does for the intro
+// (told to play song 1: by itself it starts with the song the file names, 3 in tune 10).
 TEST_P(EveryTune, CommandLinePlayerRenderAgreesWithTheLibraryRender) {
     const int n = GetParam();
     const std::string sid = std::string(QUILL_SOURCE_DIR) + "/assets/sid/" + tuneName(n) + ".sid";
     const std::string wav = tunetest::workDir("cli") + "/" + tuneName(n) + ".wav";
     std::vector<std::string> args = {
-        QUILL_SIDPLAYFP_PATH, "-q", "-t4", "--delay=0", "-m", "-mof", "-vpf", "-f44100", "-w" + wav, sid};
+        QUILL_SIDPLAYFP_PATH, "-q", "-t4", "-o1", "--delay=0", "-m", "-mof", "-vpf", "-f44100", "-w" + wav, sid};
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
