@@ -25,7 +25,11 @@ void handle(const platform::WindowEvent& e) {
     case platform::EventType::LeftDown: displayState.leftDown = 1; break;
     case platform::EventType::LeftUp: displayState.leftDown = 0; break;
     case platform::EventType::Wheel: displayState.wheel += e.value < 0 ? -1 : 1; break;
-    case platform::EventType::Activate: displayState.active = e.value; break;
+    case platform::EventType::Activate:
+        displayState.active = e.value;
+        // A release while another window has the focus never reaches us: no button stays held.
+        if (!e.value) displayState.leftDown = 0;
+        break;
     }
 }
 

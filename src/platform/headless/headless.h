@@ -30,6 +30,8 @@ void leftUp(int frame);
 // Down at frame, up at frame + holdFrames, pointer moved to (x, y) first.
 void click(int frame, int x, int y, int holdFrames = 1);
 void wheel(int frame, int steps);
+// The program becomes active or inactive. Losing the focus lets go of every held key, as the window
+// system does (a key released in another window never reports its release here).
 void activate(int frame, bool active);
 // Raises the shutdown request (as SIGTERM would) when frame is reached.
 void signalQuit(int frame);
@@ -55,6 +57,8 @@ void setKeepLastFrame(bool on);
 
 // ---- window faults ------------------------------------------------------------------------
 void failWindowOpen(const std::string& reason);
+// True between a successful windowOpen and windowClose.
+bool windowIsOpen();
 
 // ---- audio ----------------------------------------------------------------------------------
 // When on (the default), every shown frame pulls frame time x rate frames from each started stream
@@ -73,6 +77,11 @@ bool streamOpen(int streamId);
 int streamsOpened();
 // The next audioOpen fails with this device error text.
 void failAudioOpen(const std::string& error);
+// Every audioOpen fails with this text until reset: a machine without a sound device.
+void failEveryAudioOpen(const std::string& error);
+// The sound device goes away when frame is reached: open streams are never filled again (they can
+// still be closed) and every later audioOpen fails.
+void loseAudioDevice(int frame);
 // Message boxes asked for so far, as "caption: text".
 const std::vector<std::string>& messageBoxes();
 

@@ -18,6 +18,7 @@ struct AudioStream {
     void* user = nullptr;
     bool started = false;
     bool open = false;
+    bool lost = false;  // the device went away: never filled again
     int64_t framesPulled = 0;
     double autoPullCarry = 0.0;
     std::vector<int16_t> captured;
@@ -30,7 +31,7 @@ namespace {
 constexpr double StartClock = 1000.0;
 
 struct ScriptedEvent {
-    enum Kind { KeyDown, KeyUp, Window, Quit } kind = Window;
+    enum Kind { KeyDown, KeyUp, Window, Quit, AudioLost } kind = Window;
     platform::Key key = platform::Key::Escape;
     platform::WindowEvent event;
 };
@@ -57,6 +58,7 @@ struct HeadlessState {
     bool captureAudio = true;
     bool keepLastFrame = true;
     std::string audioFailure;
+    std::string permanentAudioFailure;  // every open fails while set
     std::vector<std::unique_ptr<platform::AudioStream>> streams;
     std::vector<std::unique_ptr<platform::AudioStream>> retiredStreams;  // closed by reset, kept alive
     std::vector<std::string> boxes;
@@ -92,11 +94,22 @@ void deliverScriptedEvents() {
             s.keyState[k] &= ~0x8000;
             break;
         case ScriptedEvent::Window:
+            if (e.event.type == platform::EventType::Activate && e.event.value == 0)
+                for (int& key : s.keyState) key &= ~0x8000;
             s.pending.push_back(e.event);
             break;
         case ScriptedEvent::Quit:
             s.quit = true;
             break;
+        case ScriptedEvent::AudioLost: {
+            if (s.permanentAudioFailure.empty()) s.permanentAudioFailure = "the audio device was removed";
+            std::lock_guard<std::mutex> lock(s.streamsLock);
+            for (auto& st : s.streams) {
+                std::lock_guard<std::mutex> callback(st->callbackLock);
+                st->lost = true;
+            }
+            break;
+        }
         }
     }
     s.script.erase(range.first, range.second);
@@ -107,7 +120,7 @@ void pullInto(platform::AudioStream& st, int frames, std::vector<int16_t>* out) 
     std::vector<int16_t> buffer(static_cast<size_t>(frames) * st.channels);
     {
         std::lock_guard<std::mutex> lock(st.callbackLock);
-        if (!st.open || !st.started) return;
+        if (!st.open || !st.started || st.lost) return;
         st.fill(st.user, buffer.data(), frames);
         st.framesPulled += frames;
     }
@@ -232,6 +245,10 @@ bool quitSignalled() { return state().quit.load(); }
 
 AudioStream* audioOpen(int rate, int channels, int, AudioFill fill, void* user, std::string& error) {
     auto& s = state();
+    if (!s.permanentAudioFailure.empty()) {
+        error = s.permanentAudioFailure;
+        return nullptr;
+    }
     if (!s.audioFailure.empty()) {
         error = s.audioFailure;
         s.audioFailure.clear();
@@ -303,6 +320,7 @@ void reset() {
     s.captureAudio = true;
     s.keepLastFrame = true;
     s.audioFailure.clear();
+    s.permanentAudioFailure.clear();
     {
         // Streams a player still holds from an earlier test stay valid (closed), so a late
         // audioClose on them is harmless.
@@ -374,6 +392,7 @@ void setSurfaceFormat(const platform::SurfaceFormat& format) { state().format = 
 void setFrameLimit(int frames) { state().frameLimit = frames; }
 const std::vector<uint32_t>& lastFrame() { return state().lastFrame; }
 void failWindowOpen(const std::string& reason) { state().windowFailure = reason; }
+bool windowIsOpen() { return state().windowIsOpen; }
 
 void setAutoPullAudio(bool on) { state().autoPull = on; }
 void setCaptureAudio(bool on) { state().captureAudio = on; }
@@ -394,7 +413,7 @@ bool pullAudio(int streamId, int frames, std::vector<int16_t>* out) {
     if (!st) return false;
     {
         std::lock_guard<std::mutex> lock(st->callbackLock);
-        if (!st->open || !st->started) return false;
+        if (!st->open || !st->started || st->lost) return false;
     }
     pullInto(*st, frames, out);
     return true;
@@ -428,6 +447,13 @@ int streamsOpened() {
 }
 
 void failAudioOpen(const std::string& error) { state().audioFailure = error; }
+void failEveryAudioOpen(const std::string& error) { state().permanentAudioFailure = error; }
+
+void loseAudioDevice(int frame) {
+    ScriptedEvent e;
+    e.kind = ScriptedEvent::AudioLost;
+    schedule(frame, e);
+}
 
 const std::vector<std::string>& messageBoxes() { return state().boxes; }
 

@@ -238,6 +238,8 @@ bool windowNextEvent(WindowEvent& event) {
                 return true;
             }
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                // A key let go in another window never reports its release here.
+                for (int& key : sdl.keyState) key &= ~0x8000;
                 event = {EventType::Activate, 0, 0, 0};
                 return true;
             }
