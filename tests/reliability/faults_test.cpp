@@ -28,6 +28,7 @@ constexpr int FrameLimit = 5000;
 // Grunge rectangles' centres.
 constexpr int HelpX = 716, HelpY = 99;
 constexpr int RulesX = 716, RulesY = 74;
+constexpr int ChartsX = 79, ChartsY = 74;
 constexpr int MuteX = 716, MuteY = 49;
 constexpr int Music2X = 101, Music2Y = 141;
 constexpr int Music3X = 693, Music3Y = 141;
@@ -127,6 +128,7 @@ TEST_F(Faults, SoundDeviceLostDuringTheViewer) {
             openAtLoss = openStreams();
         }
     };
+    headless::keyTap(IntroExitFrame, Key::Escape);
     headless::loseAudioDevice(lostAt);
     // A page transition, a tune switch, mute on and off, all on a device that is gone.
     headless::click(lostAt + 10, HelpX, HelpY);
@@ -144,14 +146,15 @@ TEST_F(Faults, SoundDeviceLostDuringTheViewer) {
 }
 
 TEST_F(Faults, FocusLossStopsDrawingAndLetsGoOfKeysAndButton) {
-    // Page 10 (help) is long enough to scroll.
-    const int helpAt = ViewerFrame;
-    const int downAt = helpAt + 200;
+    // The charts menu's release statistics (page 4) is thousands of lines long.
+    const int pageAt = ViewerFrame;
+    const int downAt = pageAt + 200;
     const int dragAt = downAt + 10;
     const int lostAt = downAt + 30;
     const int backAt = lostAt + 80;
     headless::keyTap(IntroExitFrame, Key::Escape);
-    headless::click(helpAt, HelpX, HelpY);
+    headless::click(pageAt, ChartsX, ChartsY);
+    headless::click(pageAt + 10, 250, 102);  // left row 4
     headless::keyDown(downAt, Key::Down);  // released in another window: no key-up ever comes
     headless::mouseMove(dragAt, 783, 210);
     headless::leftDown(dragAt);            // a drag on the scrollbar, let go in another window
@@ -175,7 +178,7 @@ TEST_F(Faults, FocusLossStopsDrawingAndLetsGoOfKeysAndButton) {
     };
     runToEnd();
 
-    ASSERT_GT(lineCount, 60) << "the help page is too short for this test";
+    ASSERT_GT(lineCount, 500) << "the release statistics page is too short for this test";
     EXPECT_GT(topBeforeLoss, 0) << "Down did not scroll before the focus went";
     for (int f = lostAt; f < backAt; ++f) ASSERT_FALSE(shown[static_cast<size_t>(f)]) << "drawn while inactive: " << f;
     EXPECT_TRUE(shown[static_cast<size_t>(backAt)]);
