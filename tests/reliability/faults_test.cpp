@@ -34,7 +34,7 @@ constexpr int Music2X = 101, Music2Y = 141;
 constexpr int Music3X = 693, Music3Y = 141;
 
 class Faults : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         headless::reset();
         headless::setFrameLimit(FrameLimit);
@@ -57,7 +57,8 @@ protected:
 
     int openStreams() const {
         int open = 0;
-        for (int id = 0; id < headless::streamsOpened(); ++id) open += headless::streamOpen(id);
+        for (int id = 0; id < headless::streamsOpened(); ++id)
+            open += headless::streamOpen(id);
         return open;
     }
 
@@ -74,7 +75,7 @@ protected:
 
 TEST_F(Faults, NoSoundDeviceLeavesASilentButWorkingProgram) {
     headless::failEveryAudioOpen("no sound card here");
-    headless::keyTap(IntroLoopFrame - 10, Key::F4);  // a tune switch in the intro fails the same way
+    headless::keyTap(IntroLoopFrame - 10, Key::F4); // a tune switch in the intro fails the same way
     headless::keyTap(IntroExitFrame, Key::Escape);
     headless::click(ViewerFrame, Music2X, Music2Y);
     headless::click(ViewerFrame + 20, MuteX, MuteY);
@@ -104,7 +105,7 @@ TEST_F(Faults, SoundDeviceLostDuringTheIntro) {
         }
     };
     headless::loseAudioDevice(lostAt);
-    headless::keyTap(lostAt + 5, Key::F7);  // the new tune cannot open the device
+    headless::keyTap(lostAt + 5, Key::F7); // the new tune cannot open the device
     headless::keyTap(IntroExitFrame, Key::Escape);
     headless::click(ViewerFrame, Music3X, Music3Y);
     headless::keyTap(ViewerFrame + 200, Key::Escape);
@@ -154,13 +155,13 @@ TEST_F(Faults, FocusLossStopsDrawingAndLetsGoOfKeysAndButton) {
     const int backAt = lostAt + 80;
     headless::keyTap(IntroExitFrame, Key::Escape);
     headless::click(pageAt, ChartsX, ChartsY);
-    headless::click(pageAt + 10, 250, 102);  // left row 4
-    headless::keyDown(downAt, Key::Down);  // released in another window: no key-up ever comes
+    headless::click(pageAt + 10, 250, 102); // left row 4
+    headless::keyDown(downAt, Key::Down);   // released in another window: no key-up ever comes
     headless::mouseMove(dragAt, 783, 210);
-    headless::leftDown(dragAt);            // a drag on the scrollbar, let go in another window
+    headless::leftDown(dragAt); // a drag on the scrollbar, let go in another window
     headless::activate(lostAt, false);
     headless::activate(backAt, true);
-    headless::mouseMove(backAt + 10, 783, 540);  // would drag the thumb if the button were stuck
+    headless::mouseMove(backAt + 10, 783, 540); // would drag the thumb if the button were stuck
     headless::click(backAt + 30, RulesX, RulesY);
     headless::keyTap(backAt + 400, Key::Escape);
 
@@ -180,7 +181,8 @@ TEST_F(Faults, FocusLossStopsDrawingAndLetsGoOfKeysAndButton) {
 
     ASSERT_GT(lineCount, 500) << "the release statistics page is too short for this test";
     EXPECT_GT(topBeforeLoss, 0) << "Down did not scroll before the focus went";
-    for (int f = lostAt; f < backAt; ++f) ASSERT_FALSE(shown[static_cast<size_t>(f)]) << "drawn while inactive: " << f;
+    for (int f = lostAt; f < backAt; ++f)
+        ASSERT_FALSE(shown[static_cast<size_t>(f)]) << "drawn while inactive: " << f;
     EXPECT_TRUE(shown[static_cast<size_t>(backAt)]);
     EXPECT_EQ(buttonAfterRegain, 0) << "the left button stayed held";
     EXPECT_EQ(topLater, topAfterRegain) << "Down or the drag stayed held after the focus came back";

@@ -19,7 +19,10 @@ struct Statement {
 };
 
 [[noreturn]] void fail(int line, const std::string& what) {
-    throw std::runtime_error("line " + std::to_string(line) + ": " + what);
+    // Messages quote the faulty text; a runaway line is cut so the message stays readable.
+    constexpr size_t Longest = 200;
+    const std::string shown = what.size() > Longest ? what.substr(0, Longest) + "..." : what;
+    throw std::runtime_error("line " + std::to_string(line) + ": " + shown);
 }
 
 std::string trim(const std::string& s) {
@@ -397,7 +400,12 @@ class Compiler {
                 while (j < mods.size() && std::isdigit(static_cast<unsigned char>(mods[j])))
                     ++j;
                 if (j == i) fail(line, std::string("a number must follow '") + c + "' in " + text);
-                int v = std::stoi(mods.substr(i, j - i));
+                // Digit by digit: a run too long for an int is an error of this line, not a crash.
+                int v = 0;
+                for (size_t k = i; k < j; ++k) {
+                    v = v * 10 + (mods[k] - '0');
+                    if (v > 99999) fail(line, std::string("number after '") + c + "' too large in " + text);
+                }
                 i = j;
                 return v;
             };
@@ -690,6 +698,8 @@ class Compiler {
                     std::vector<Cell> part = item(line, one, ch - first + 1);
                     cells.insert(cells.end(), part.begin(), part.end());
                 }
+                if (cells.empty())
+                    fail(line, "channel " + std::to_string(ch) + " of pattern " + pat.name + " has no rows");
                 if (cells.size() > size_t(pat.rows))
                     fail(line, "channel " + std::to_string(ch) + " of pattern " + pat.name +
                                    " is longer than the pattern");
