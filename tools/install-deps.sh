@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev zlib1g-dev fonts-dejavu-core
   xvfb xdotool imagemagick x11-utils
-  64tass gdb openmpt123 sidplayfp sox
+  64tass gdb openmpt123 sidplayfp sox valgrind
   python3
 )
 

@@ -8,17 +8,18 @@ int main() {
     using platform::Key;
     headless::reset();
     headless::setFrameLimit(3000);
-    headless::keyTap(105, Key::F3);        // a SID tune switch
-    headless::keyTap(110, Key::Escape);    // leave the intro; the viewer starts about 200 frames later
-    headless::click(320, 716, 99);         // HELP: both halves of a page transition
-    headless::click(480, 101, 141);        // MUSIC 2
-    headless::click(490, 716, 49);         // MUTE on
-    headless::click(500, 716, 49);         // and off
+    headless::keyTap(105, Key::F3);     // a SID tune switch
+    headless::keyTap(110, Key::Escape); // leave the intro; the viewer starts about 200 frames later
+    headless::click(320, 716, 99);      // HELP: both halves of a page transition
+    headless::click(480, 101, 141);     // MUSIC 2
+    headless::click(490, 716, 49);      // MUTE on
+    headless::click(500, 716, 49);      // and off
     headless::wheel(505, -3);
     headless::keyTap(520, Key::Escape);
     const int status = runQuillmere();
     if (status != 0 || headless::framesShown() < 520) {
-        std::fprintf(stderr, "session ended with status %d after %d frames\n", status, headless::framesShown());
+        std::fprintf(stderr, "session ended with status %d after %d frames\n", status,
+                     headless::framesShown());
         return 1;
     }
     return 0;

@@ -3,6 +3,7 @@
 #include "chartgen.h"
 #include "pagec.h"
 #include "psid_builder.h"
+#include "sidc.h"
 #include "song.h"
 
 #include <gmock/gmock.h>
@@ -365,6 +366,99 @@ TEST(SongCompilerFuzz, RandomSongsGiveALineOrCompile) {
                    << text;
         }
         ASSERT_NE(line, -1) << "input " << i << ": " << message;
+        ASSERT_LE(line, lines) << "input " << i << ": " << message;
+    }
+}
+
+// ---- SID tune compiler ------------------------------------------------------------------------
+
+// The line a parse or compile error names, 0 when the source is good, -1 when the error names none.
+int sidErrorLine(const std::string& source, std::string* message = nullptr) {
+    sidc::SongFile file;
+    sidc::Compiled compiled;
+    std::string error;
+    if (sidc::parseSource(source, file, error) && sidc::compile(file, compiled, error)) return 0;
+    if (message) *message = error;
+    if (error.rfind("line ", 0) == 0) return std::atoi(error.c_str() + 5);
+    // A pattern the driver cannot play names the pattern and its line.
+    const size_t at = error.find("(line ");
+    return at == std::string::npos ? -1 : std::atoi(error.c_str() + at + 6);
+}
+
+// Limits of the whole file name no line.
+bool wholeFileLimit(const std::string& message) {
+    return message == "no song" || message.rfind("more than ", 0) == 0 ||
+           message.find("table is over") != std::string::npos;
+}
+
+const std::string SidHead = "title \"t\"\ninstrument lead ad=09 sr=a0 wave 41\n";
+const std::string SidBody = "pattern p @lead C-4:4 r:4\nsong \"one\" speed=6 v1 p*2 v2 p*2 v3 p*2\n";
+
+TEST(SidCompilerInput, MalformedTunesNameTheirLine) {
+    ASSERT_EQ(sidErrorLine(SidHead + SidBody), 0) << "the base tune must compile";
+    struct Case {
+        const char* what;
+        std::string text;
+        int line;
+    };
+    const Case cases[] = {
+        {"truncated title", "title \"t", 1},
+        {"truncated instrument", SidHead + "instrument bass ad=", 3},
+        {"ad not hex", SidHead + "instrument bass ad=zz\n" + SidBody, 3},
+        {"ad out of range", SidHead + "instrument bass ad=1ff\n" + SidBody, 3},
+        {"huge number", SidHead + "instrument bass pspeed=99999999999999999999\n" + SidBody, 3},
+        {"unknown instrument", SidHead + "pattern p @none C-4:4\n", 3},
+        {"note out of range", SidHead + "pattern p @lead C-9:4\n", 3},
+        {"length zero", SidHead + "pattern p @lead C-4:0\n", 3},
+        {"huge length", SidHead + "pattern p @lead C-4:99999999999\n", 3},
+        {"huge repeat", SidHead + "pattern p @lead [ C-4 ]*99999999999\n", 3},
+        {"unknown pattern in a song", SidHead + "song \"s\" speed=6 v1 q v2 q v3 q\n", 3},
+        {"speed zero", SidHead + "pattern p @lead C-4:4\nsong \"s\" speed=0 v1 p v2 p v3 p\n", 4},
+        {"start song past the songs", "start 5\n" + SidHead + SidBody, 1},
+        {"title too long", "title \"" + std::string(40, 't') + "\"\n" + SidBody, 1},
+        {"binary garbage", std::string("\x01\xFF\xFE\x00\x80 zz", 8) + "\n", 1},
+        {"huge line", SidHead + "pattern p @lead " + std::string(1 << 20, 'C') + "\n", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string message;
+        EXPECT_EQ(sidErrorLine(c.text, &message), c.line) << message;
+        EXPECT_LT(message.size(), 400u) << "the message should be short";
+    }
+}
+
+using SidCompilerTool = Scratch;
+
+TEST_F(SidCompilerTool, BadSourceNamesTheFileAndWritesNoTune) {
+    const fs::path bad = dir / "bad.sng";
+    const fs::path out = dir / "bad.sid";
+    const fs::path err = dir / "err.txt";
+    writeFile(bad, SidHead + "pattern p @lead C-4:0\n");
+    const std::string command = std::string(SIDC_PATH) + " --tass /bin/false --driver " +
+                                (Source / "assets/music/sid/driver.asm").string() + " --work " +
+                                (dir / "work").string() + " " + bad.string() + " " + out.string() + " 2>" +
+                                err.string();
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_THAT(readFile(err), HasSubstr(bad.string() + ": line 3: "));
+    EXPECT_FALSE(fs::exists(out));
+}
+
+TEST(SidCompilerFuzz, RandomTunesGiveALineOrCompile) {
+    const std::string seed = readFile(Source / "assets/music/sid/tune01.sng");
+    ASSERT_EQ(sidErrorLine(seed), 0);
+    std::mt19937 rng(6510);
+    for (int i = 0; i < 1500; ++i) {
+        const std::string text = i % 8 == 0 ? garbage(rng, rng() % 200) : mutate(seed, rng);
+        const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+        std::string message;
+        int line = 0;
+        try {
+            line = sidErrorLine(text, &message);
+        } catch (const std::exception& e) {
+            FAIL() << "input " << i << " threw " << e.what() << "\n" << text;
+        }
+        ASSERT_TRUE(line != -1 || wholeFileLimit(message)) << "input " << i << ": " << message;
         ASSERT_LE(line, lines) << "input " << i << ": " << message;
     }
 }

@@ -57,7 +57,7 @@ TEST(SidCompiler, ReportsFaultsWithTheirLine) {
         {tune("filter f min=a0 max=90"), "line 4: filter min above max"},
         {tune("title \"" + std::string(33, 'x') + "\""), "line 4: title is longer than 32 bytes"},
         {tune("title \"open"), "line 4: unterminated text"},
-        {tune("start 2"), "line 0: start song beyond the last song"},
+        {tune("start 2"), "line 4: start song beyond the last song"},
         {tune("", "song \"S\" v1 p v2 p"), "line 5: song \"S\" has no v3"},
         {tune("", "song \"S\" v1 p v2 q v3 p"), "line 5: unknown pattern q"},
         {tune("", "song \"S\" p"), "line 5: expected v1, v2 or v3 before p"},
@@ -81,11 +81,11 @@ TEST(SidCompiler, RefusesWhatTheDriverCannotPlay) {
         {tune("pattern q @i C-4:1 C-4:1", "song \"S\" speed=2 v1 p v2 p v3 q*8"),
          "pattern q (line 4): a step of 2 frames; the driver needs at least 3"},
         {tune("pattern q @i C-4:8", "song \"S\" v1 p v2 p v3 q"),
-         "song \"S\": voice 3 loops at frame 0 and ends at 48, voice 1 at 0 and 96"},
+         "line 5: song \"S\": voice 3 loops at frame 0 and ends at 48, voice 1 at 0 and 96"},
         {tune("pattern q @i C-4:8", "song \"S\" v1 p v2 p v3 q | q"),
-         "song \"S\": voice 3 loops at frame 48 and ends at 96, voice 1 at 0 and 96"},
+         "line 5: song \"S\": voice 3 loops at frame 48 and ends at 96, voice 1 at 0 and 96"},
         {tune("pattern q @i G-7:16", "song \"S\" v1 p v2 p v3 t+5 q"),
-         "song \"S\": pattern q transposed by 5 leaves the note range"},
+         "line 5: song \"S\": pattern q transposed by 5 leaves the note range"},
     };
     for (const auto& c : cases) {
         sidc::Compiled out;

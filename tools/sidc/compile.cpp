@@ -154,7 +154,8 @@ bool compile(const SongFile& file, Compiled& out, std::string& error) {
                     for (const Step& s : p.steps)
                         if (s.kind == Step::Note &&
                             (s.note + item.transpose < 0 || s.note + item.transpose >= NoteCount))
-                            fail("song \"" + song.name + "\": pattern " + p.name + " transposed by " +
+                            fail("line " + std::to_string(song.line) + ": song \"" + song.name +
+                                 "\": pattern " + p.name + " transposed by " +
                                  std::to_string(item.transpose) + " leaves the note range");
                     if (item.transpose != transpose) {
                         order.push_back(static_cast<uint8_t>(0xa0 + item.transpose));
@@ -176,15 +177,17 @@ bool compile(const SongFile& file, Compiled& out, std::string& error) {
                 endFrame[v] = frameOfRow(song.speeds, row);
                 order.push_back(0xfe);
                 order.push_back(static_cast<uint8_t>(loopByte));
-                if (order.size() > 256) fail("song \"" + song.name + "\": an order list over 256 bytes");
+                if (order.size() > 256)
+                    fail("line " + std::to_string(song.line) + ": song \"" + song.name +
+                         "\": an order list over 256 bytes");
                 orders.push_back(order);
             }
             for (int v = 1; v < 3; ++v)
                 if (loopFrame[v] != loopFrame[0] || endFrame[v] != endFrame[0])
-                    fail("song \"" + song.name + "\": voice " + std::to_string(v + 1) + " loops at frame " +
-                         std::to_string(loopFrame[v]) + " and ends at " + std::to_string(endFrame[v]) +
-                         ", voice 1 at " + std::to_string(loopFrame[0]) + " and " +
-                         std::to_string(endFrame[0]));
+                    fail("line " + std::to_string(song.line) + ": song \"" + song.name + "\": voice " +
+                         std::to_string(v + 1) + " loops at frame " + std::to_string(loopFrame[v]) +
+                         " and ends at " + std::to_string(endFrame[v]) + ", voice 1 at " +
+                         std::to_string(loopFrame[0]) + " and " + std::to_string(endFrame[0]));
             out.timing.push_back({static_cast<int>(loopFrame[0]), static_cast<int>(endFrame[0])});
         }
         if (variants.size() > 128) fail("more than 128 patterns after laying out each speed and phase");

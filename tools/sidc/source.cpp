@@ -391,6 +391,7 @@ void parseSong(const Statement& st, SongFile& file) {
 
 bool parseSource(const std::string& text, SongFile& out, std::string& error) {
     out = SongFile{};
+    int startLine = 0; // the start statement's, for a start song past the last song
     try {
         for (const Statement& st : statements(text)) {
             const std::string& head = st.tokens[0];
@@ -401,6 +402,7 @@ bool parseSource(const std::string& text, SongFile& out, std::string& error) {
                 (head == "title" ? out.title : head == "author" ? out.author : out.released) = v;
             } else if (head == "start") {
                 if (st.tokens.size() != 2) fail(st.line, "start takes a song number");
+                startLine = st.line;
                 out.startSong = static_cast<int>(parseNumber(st.tokens[1], 10, 1, 256, st.line, "start"));
             } else if (head == "filter") {
                 parseFilter(st, out);
@@ -415,9 +417,12 @@ bool parseSource(const std::string& text, SongFile& out, std::string& error) {
             }
         }
         if (out.songs.empty()) fail(0, "no song");
-        if (out.startSong > static_cast<int>(out.songs.size())) fail(0, "start song beyond the last song");
+        if (out.startSong > static_cast<int>(out.songs.size()))
+            fail(startLine, "start song beyond the last song");
     } catch (const Fail& f) {
-        error = "line " + std::to_string(f.line) + ": " + f.what;
+        // Messages quote the faulty text; a runaway line is cut so the message stays readable.
+        const std::string what = f.what.size() > 200 ? f.what.substr(0, 200) + "..." : f.what;
+        error = f.line > 0 ? "line " + std::to_string(f.line) + ": " + what : what;
         return false;
     }
     error.clear();
