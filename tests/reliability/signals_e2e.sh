@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The real program under X ends cleanly with status 0 on SIGTERM (and SIGINT) in the intro, in the
+# viewer and in the middle of a page transition.
+source "$(dirname "$0")/../e2e/lib.sh"
+app=$1
+
+# signal_and_check NAME SIGNAL: sends the signal, then the program must end within 5 s with 0.
+signal_and_check() {
+    kill -s "$2" "$APP_PID"
+    wait_exit 5
+    [ "$EXIT_STATUS" = "0" ] || fail "$1: exit status $EXIT_STATUS after SIG$2, expected 0"
+    if xdotool search --name QUILLMERE >/dev/null 2>&1; then fail "$1: the window is still there"; fi
+}
+
+start_xvfb 24
+
+start_app "$app"
+wait_for_window
+sleep 1
+signal_and_check "intro" TERM
+
+start_app "$app"
+wait_for_window
+source "$(dirname "$0")/../e2e/to_viewer.sh"
+signal_and_check "viewer" TERM
+
+start_app "$app"
+wait_for_window
+source "$(dirname "$0")/../e2e/to_viewer.sh"
+click 716 99  # HELP: the blinds close over the page for about a second
+signal_and_check "page transition" TERM
+
+start_app "$app"
+wait_for_window
+source "$(dirname "$0")/../e2e/to_viewer.sh"
+signal_and_check "viewer, SIGINT" INT
+echo "signals e2e passed"
