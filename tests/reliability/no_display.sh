@@ -2,6 +2,8 @@
 # The real program where no display can be opened: exit status 255 (-1) at once, without hanging.
 set -u
 prog="$1"
+# Under AddressSanitizer the desktop libraries' own allocations are not counted as our leaks.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/system_libs.supp"
 check() {
     local what="$1"
     shift
