@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -202,38 +203,48 @@ TEST_F(Faults, FocusLossDuringTheIntro) {
 }
 
 // SIGTERM at each stage: the run ends at once through the clean shutdown.
-TEST_F(Faults, ShutdownSignalAtEveryStage) {
-    struct Case {
-        const char* stage;
-        int signalFrame;
-        std::function<void()> script;
-    };
-    const Case cases[] = {
-        {"opening static", 40, [] {}},
-        {"intro loop", IntroLoopFrame, [] {}},
-        {"closing static", IntroExitFrame + 60, [] { headless::keyTap(IntroExitFrame, Key::Escape); }},
-        {"viewer", ViewerFrame + 30, [] { headless::keyTap(IntroExitFrame, Key::Escape); }},
-        {"page transition", ViewerFrame + 40,
-         [] {
-             headless::keyTap(IntroExitFrame, Key::Escape);
-             headless::click(ViewerFrame, HelpX, HelpY);
-         }},
-        {"tune switch", ViewerFrame + 1,
-         [] {
-             headless::keyTap(IntroExitFrame, Key::Escape);
-             headless::click(ViewerFrame, Music2X, Music2Y);
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.stage);
-        SetUp();
-        c.script();
-        headless::signalQuit(c.signalFrame);
-        runToEnd();
-        EXPECT_LE(headless::framesShown(), c.signalFrame + 2) << "shutdown was not prompt";
-        EXPECT_TRUE(headless::messageBoxes().empty());
-    }
+struct SignalCase {
+    const char* stage;
+    int signalFrame;
+    void (*script)();
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.stage << " at frame " << c.signalFrame; }
+
+void leaveIntro() { headless::keyTap(IntroExitFrame, Key::Escape); }
+
+const SignalCase SignalCases[] = {
+    {"openingStatic", 40, [] {}},
+    {"introLoop", IntroLoopFrame, [] {}},
+    {"closingStatic", IntroExitFrame + 60, leaveIntro},
+    {"viewer", ViewerFrame + 30, leaveIntro},
+    {"pageTransition", ViewerFrame + 40,
+     [] {
+         leaveIntro();
+         headless::click(ViewerFrame, HelpX, HelpY);
+     }},
+    {"tuneSwitch", ViewerFrame + 1,
+     [] {
+         leaveIntro();
+         headless::click(ViewerFrame, Music2X, Music2Y);
+     }},
+};
+
+class ShutdownSignal : public Faults, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(ShutdownSignal, EndsAtOnceThroughTheCleanShutdown) {
+    const SignalCase& c = GetParam();
+    c.script();
+    headless::signalQuit(c.signalFrame);
+    runToEnd();
+    EXPECT_LE(headless::framesShown(), c.signalFrame + 2) << "shutdown was not prompt";
+    EXPECT_TRUE(headless::messageBoxes().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Stages, ShutdownSignal, ::testing::ValuesIn(SignalCases),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) {
+                             return std::string(info.param.stage);
+                         });
 
 TEST_F(Faults, NoDisplayEndsAtOnceWithMinusOne) {
     headless::failWindowOpen("no display");

@@ -31,6 +31,14 @@ bool sanitized() {
     return s && std::string(s) == "1";
 }
 
+// ThreadSanitizer makes every drawn pixel dear, and the headless platform runs the players' fills on
+// the main thread, so a long run there adds time and little else.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool ThreadSanitized = true;
+#else
+constexpr bool ThreadSanitized = false;
+#endif
+
 // Rectangles of the QUIT button in both skins: random clicks stay out of them, so only the final
 // Escape ends a run.
 struct Rect {
@@ -282,7 +290,7 @@ class Soak : public ::testing::TestWithParam<SoakRun> {};
 TEST_P(Soak, RandomInputKeepsEveryInvariant) {
     const SoakRun run = GetParam();
     // Five runs of 20,000 viewer frames in the Release suite; far fewer under the sanitizers.
-    const int viewerFrames = sanitized() ? 2500 : 20000;
+    const int viewerFrames = ThreadSanitized ? 400 : sanitized() ? 2500 : 20000;
     headless::reset();
     const ButtonRects rects = readButtonRects();
     headless::reset();
@@ -291,7 +299,7 @@ TEST_P(Soak, RandomInputKeepsEveryInvariant) {
     InputScript script(run.seed, rects);
     // The intro gets random tune keys for a while, then a click ends it; its closing static is over
     // well before the viewer input starts (a run without an intro simply sees these as viewer input).
-    const int introEnd = script.uniform(150, 1500);
+    const int introEnd = script.uniform(150, ThreadSanitized ? 250 : 1500);
     script.introInput(0, introEnd);
     headless::click(introEnd, 400, 400, 2);
     const int viewerFrom = introEnd + static_cast<int>(4.0 / run.frameTime);
