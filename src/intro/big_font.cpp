@@ -49,6 +49,29 @@ int characterCount(std::string_view text) {
 
 void initBigFont() { bigFont = BigFontState{}; }
 
+namespace {
+
+constexpr double G = 0.104766666666667; // 3.143 / 30
+
+// The scroller's and the reflection's colours do not move with introPhase, so they are taken once,
+// when the font is prepared, and every frame's tables keep them.
+void computeFixedColourTables() {
+    const double g = G * 0.25;
+    double s = 1.0; // the reflection's fade towards the bottom
+    for (int y = 0; y < ColourRows; ++y) {
+        bigFont.ScrollColours[y] = static_cast<int32_t>(rgb(roundEven(100.0 * std::sin(y * g) + 150.0),
+                                                            roundEven(100.0 * std::sin((y + 50) * g) + 150.0),
+                                                            roundEven(100.0 * std::sin((y + 100) * g) + 150.0)));
+        bigFont.ReflectionColours[y] = static_cast<int32_t>(
+            rgb(static_cast<int>(std::floor((50.0 * std::sin((-10 - y) * g) + 100.0) * s)),
+                static_cast<int>(std::floor((50.0 * std::sin((-90 - y) * g) + 100.0) * s)),
+                static_cast<int>(std::floor((50.0 * std::sin((-170 - y) * g) + 100.0) * s))));
+        if (y > 520) s = std::max(0.0, s - 0.015);
+    }
+}
+
+} // namespace
+
 void prepareIntroFont() {
     const size_t indexBytes = static_cast<size_t>(introFontIndexData_end - introFontIndexData);
     const size_t paletteBytes = static_cast<size_t>(introFontPaletteData_end - introFontPaletteData);
@@ -65,40 +88,8 @@ void prepareIntroFont() {
             if (introFontPixelSet(c, r)) rows |= 1u << r;
         bigFont.fontColumnRows[c] = rows;
     }
+    computeFixedColourTables();
 }
-
-namespace {
-
-// The scroller's and the reflection's colours do not move with introPhase: taken once, copied per frame.
-struct FixedIntroColours {
-    bool ready = false;
-    int32_t scroll[ColourRows] = {};
-    int32_t reflection[ColourRows] = {};
-};
-FixedIntroColours fixedIntroColours;
-
-constexpr double G = 0.104766666666667; // 3.143 / 30
-
-const FixedIntroColours& fixedColours() {
-    FixedIntroColours& f = fixedIntroColours;
-    if (f.ready) return f;
-    const double g = G * 0.25;
-    double s = 1.0; // the reflection's fade towards the bottom
-    for (int y = 0; y < ColourRows; ++y) {
-        f.scroll[y] = static_cast<int32_t>(rgb(roundEven(100.0 * std::sin(y * g) + 150.0),
-                                               roundEven(100.0 * std::sin((y + 50) * g) + 150.0),
-                                               roundEven(100.0 * std::sin((y + 100) * g) + 150.0)));
-        f.reflection[y] = static_cast<int32_t>(
-            rgb(static_cast<int>(std::floor((50.0 * std::sin((-10 - y) * g) + 100.0) * s)),
-                static_cast<int>(std::floor((50.0 * std::sin((-90 - y) * g) + 100.0) * s)),
-                static_cast<int>(std::floor((50.0 * std::sin((-170 - y) * g) + 100.0) * s))));
-        if (y > 520) s = std::max(0.0, s - 0.015);
-    }
-    f.ready = true;
-    return f;
-}
-
-} // namespace
 
 void computeIntroTables() {
     const double P = introTiming.introPhase;
@@ -120,9 +111,6 @@ void computeIntroTables() {
             static_cast<int32_t>(rgb(roundEven(90.0 * std::sin((y + P) * g) + 125.0),
                                      roundEven(90.0 * std::sin((y + 20 + P) * g) + 125.0),
                                      roundEven(90.0 * std::sin((y + 40 + P) * g) + 125.0)));
-    const FixedIntroColours& f = fixedColours();
-    std::copy(std::begin(f.scroll), std::end(f.scroll), bigFont.ScrollColours);
-    std::copy(std::begin(f.reflection), std::end(f.reflection), bigFont.ReflectionColours);
 }
 
 void drawFixedGlyph(int src, int x, int y) {

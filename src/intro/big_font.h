@@ -28,6 +28,7 @@ struct BigFontState {
     int32_t WaveTop[WaveColumns] = {};
     int32_t WaveReflection[WaveColumns] = {};
     int32_t TitleColours[ColourRows] = {};
+    // Fixed: filled once by prepareIntroFont.
     int32_t ScrollColours[ColourRows] = {};
     int32_t ReflectionColours[ColourRows] = {};
 
