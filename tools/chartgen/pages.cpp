@@ -458,6 +458,10 @@ Page groupStats(const Scene& s) {
         page.blank();
         page.line('8');
     }
+    page.blank();
+    page.line().add("  " + std::to_string(s.groups.size()) + " GROUPS, " + std::to_string(s.releases.size()) +
+                        " RELEASES. THE ALLTIME STATS RANK THEM ALL.",
+                    Dim);
     return page;
 }
 
