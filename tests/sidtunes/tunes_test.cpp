@@ -47,7 +47,8 @@ TEST_P(EveryTune, SongOneSoundsAtOnceNeverFallsSilentNeverClipsAndUsesEveryVoice
     for (int v = 0; v < 3; ++v) {
         EXPECT_GT(m.noteStarts[v], 4) << tuneName(n) << " voice " << v + 1;
         EXPECT_GT(m.gatedFrames[v], SecondsChecked * 50 / 10) << tuneName(n) << " voice " << v + 1;
-        EXPECT_EQ(m.silencedFrames[v], 0) << tuneName(n) << " voice " << v + 1 << " routed to a filter of no mode";
+        EXPECT_EQ(m.silencedFrames[v], 0)
+            << tuneName(n) << " voice " << v + 1 << " routed to a filter of no mode";
     }
 }
 
@@ -110,7 +111,8 @@ TEST_P(EveryTune, CommandLinePlayerRenderAgreesWithTheLibraryRender) {
     const std::string sid = std::string(QUILL_SOURCE_DIR) + "/assets/sid/" + tuneName(n) + ".sid";
     const std::string wav = tunetest::workDir("cli") + "/" + tuneName(n) + ".wav";
     std::vector<std::string> args = {
-        QUILL_SIDPLAYFP_PATH, "-q", "-t4", "-o1", "--delay=0", "-m", "-mof", "-vpf", "-f44100", "-w" + wav, sid};
+        QUILL_SIDPLAYFP_PATH, "-q", "-t4", "-o1", "--delay=0", "-m", "-mof", "-vpf", "-f44100",
+        "-w" + wav,           sid};
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
@@ -182,9 +184,7 @@ TEST(AllTunes, NoTwoTunesAlike) {
                 << tuneName(tunes[a]) << " and " << tuneName(tunes[b]) << " sound alike";
 }
 
-TEST(AllTunes, EveryTuneOfTheIntroHasItsSource) {
-    EXPECT_EQ(tunetest::tunesWithSources().size(), 12u);
-}
+TEST(AllTunes, EveryTuneOfTheIntroHasItsSource) { EXPECT_EQ(tunetest::tunesWithSources().size(), 12u); }
 
 TEST(AllTunes, HalfOrMoreUseTheFilter) {
     int filtered = 0;

@@ -47,8 +47,7 @@ std::vector<int> chunks(int frames) {
     return out;
 }
 
-std::vector<uint8_t> patternBytes(const SongFile& file, const Pattern& p, const std::vector<int>& speeds,
-                                  int64_t startRow) {
+std::vector<uint8_t> patternBytes(const Pattern& p, const std::vector<int>& speeds, int64_t startRow) {
     std::vector<uint8_t> out;
     int pendingIns = -1, emittedIns = -1, emittedLength = -1;
     int64_t row = startRow;
@@ -86,7 +85,6 @@ std::vector<uint8_t> patternBytes(const SongFile& file, const Pattern& p, const 
             first = false;
         }
     }
-    (void)file;
     out.push_back(0xff);
     return out;
 }
@@ -166,7 +164,7 @@ bool compile(const SongFile& file, Compiled& out, std::string& error) {
                     int index;
                     if (found == variantIndex.end()) {
                         index = static_cast<int>(variants.size());
-                        variants.push_back(patternBytes(file, p, song.speeds, row % period));
+                        variants.push_back(patternBytes(p, song.speeds, row % period));
                         variantIndex.emplace(key, index);
                     } else {
                         index = found->second;

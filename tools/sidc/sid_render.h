@@ -46,8 +46,8 @@ struct Measures {
     size_t clippedSamples = 0; // at full scale
     double rms = 0;
     int gatedFrames[3] = {0, 0, 0};
-    int noteStarts[3] = {0, 0, 0}; // gate 0 -> 1
-    int filteredFrames = 0;        // frames with any voice routed through the filter
+    int noteStarts[3] = {0, 0, 0};     // gate 0 -> 1
+    int filteredFrames = 0;            // frames with any voice routed through the filter
     int silencedFrames[3] = {0, 0, 0}; // gated, routed to a filter with no mode: not heard
 };
 
