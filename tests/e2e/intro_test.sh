@@ -58,7 +58,7 @@ leave_intro
 shot=$(screenshot viewer)
 intro_showing "$shot" && fail "still in the intro after Escape"
 kill -0 "$APP_PID" 2>/dev/null || fail "Escape in the intro ended the program"
-press Escape
+key Escape
 wait_exit 20
 [ "$EXIT_STATUS" = "0" ] || fail "exit status $EXIT_STATUS after the second Escape, expected 0"
 echo "intro e2e passed"

@@ -114,14 +114,6 @@ distinct_colours() {
     convert "$1" -format "%k" info: 2>/dev/null
 }
 
-# press NAME: one key held for 80 ms, so the program's next frame sees it down (a press and release
-# that both arrive between two frames is, by design, not an edge).
-press() {
-    xdotool keydown "$1"
-    sleep 0.08
-    xdotool keyup "$1"
-}
-
 # intro_showing FILE: the intro's backdrop shows at the left edge: row 0 black, row 1 blue 150 and
 # row 50 blue 3 (as near as a 16-bit screen keeps them).
 intro_showing() {
@@ -149,7 +141,7 @@ wait_for_intro() {
 leave_intro() {
     local i shot
     for i in $(seq 1 5); do
-        press Escape
+        key Escape
         sleep 0.3
         shot=$(screenshot leave_intro)
         if ! intro_showing "$shot"; then

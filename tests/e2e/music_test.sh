@@ -10,7 +10,7 @@ wait_for_intro
 leave_intro
 # The viewer's tune needs a moment of its own before the next Escape.
 sleep 5
-press Escape
+key Escape
 wait_exit 20
 [ "$EXIT_STATUS" = "0" ] || fail "exit status $EXIT_STATUS, expected 0"
 

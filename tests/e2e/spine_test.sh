@@ -26,7 +26,7 @@ source "$(dirname "$0")/to_viewer.sh"
 shot=$(screenshot running)
 [ "$(identify -format '%wx%h' "$shot")" = "800x600" ] || fail "screen is not 800x600"
 kill -0 "$APP_PID" 2>/dev/null || fail "the program ended by itself"
-press Escape
+key Escape
 wait_exit 20
 [ "$EXIT_STATUS" = "0" ] || fail "exit status $EXIT_STATUS after Escape, expected 0"
 echo "spine e2e passed"
