@@ -24,13 +24,13 @@ class SidWholeProgram : public ::testing::Test {
 
 TEST_F(SidWholeProgram, SoundDeviceThatWillNotOpenIsReportedAndTheProgramCarriesOn) {
     headless::failAudioOpen("the sound card is gone");
-    headless::keyTap(400, Key::Escape); // leaves the intro
-    headless::keyTap(900, Key::Escape); // ends the viewer
+    headless::keyTap(150, Key::Escape); // leaves the intro
+    headless::keyTap(380, Key::Escape); // ends the viewer, after 3 s of static
     EXPECT_EQ(runQuillmere(), 0);
 
     ASSERT_EQ(headless::messageBoxes().size(), 1u);
     EXPECT_EQ(headless::messageBoxes()[0], "Error: the sound card is gone");
-    EXPECT_GT(headless::framesShown(), 900) << "the viewer ran until the second Escape";
+    EXPECT_GT(headless::framesShown(), 380) << "the viewer ran until the second Escape";
     ASSERT_EQ(headless::streamsOpened(), 1) << "only the viewer's tune opened a stream";
     EXPECT_EQ(headless::streamChannels(0), 2);
     EXPECT_FALSE(sidPlayer.isOpen());
@@ -47,25 +47,25 @@ TEST_F(SidWholeProgram, FunctionKeysInTheIntroSwitchTunesAndTheLastOnePlaysUntil
         seen.push_back({currentSidTune, headless::streamsOpened(), sidPlayer.isOpen()});
     });
     // The first tune is random; whichever it is, 6 and then 11 end up playing.
-    headless::keyTap(250, Key::F6);
-    headless::keyTap(300, Key::F11);
-    headless::keyTap(300, Key::F3); // with F11 in the same frame: the higher one wins
-    headless::keyTap(400, Key::Escape);
-    headless::keyTap(900, Key::Escape);
+    headless::keyTap(125, Key::F6);
+    headless::keyTap(150, Key::F11);
+    headless::keyTap(150, Key::F3); // with F11 in the same frame: the higher one wins
+    headless::keyTap(200, Key::Escape);
+    headless::signalQuit(230); // during the hand-over static
     ASSERT_EQ(runQuillmere(), 0);
-    ASSERT_GT(seen.size(), 400u);
+    ASSERT_GT(seen.size(), 220u);
 
-    const int first = seen[249].tune;
-    ASSERT_TRUE(seen[249].sidPlaying) << "the intro plays its first tune";
+    const int first = seen[124].tune;
+    ASSERT_TRUE(seen[124].sidPlaying) << "the intro plays its first tune";
     EXPECT_GE(first, 1);
     EXPECT_LE(first, 12);
-    EXPECT_EQ(seen[260].tune, 6);
-    EXPECT_EQ(seen[320].tune, 11);
-    EXPECT_EQ(seen[399].tune, 11);
-    EXPECT_TRUE(seen[399].sidPlaying);
-    const int sidStarts = seen[399].streams;
+    EXPECT_EQ(seen[130].tune, 6);
+    EXPECT_EQ(seen[160].tune, 11);
+    EXPECT_EQ(seen[199].tune, 11);
+    EXPECT_TRUE(seen[199].sidPlaying);
+    const int sidStarts = seen[199].streams;
     EXPECT_EQ(sidStarts, first == 6 ? 3 : 4) << "first, 6 (unless it was first), 3, 11";
-    EXPECT_FALSE(seen[450].sidPlaying) << "stopped at the hand-over";
+    EXPECT_FALSE(seen[215].sidPlaying) << "stopped at the hand-over";
     EXPECT_TRUE(headless::messageBoxes().empty());
 }
 
