@@ -144,25 +144,34 @@ TEST(SidDriver, PulseWidthBouncesBetweenTheInstrumentsLimits) {
 }
 
 TEST(SidDriver, FilterProgramSweepsRoutesTheVoiceAndStopsOrTurnsAtItsLimit) {
-    for (bool bounce : {false, true}) {
-        const std::string flt =
-            std::string("filter f cut=80 speed=-512 min=50 max=90 res=c mode=bp") + (bounce ? " bounce" : "");
+    const struct {
+        int speed;
+        bool bounce;
+    } cases[] = {{-512, false}, {-512, true}, {512, false}, {512, true}};
+    for (const auto& c : cases) {
+        const std::string flt = "filter f cut=80 speed=" + std::to_string(c.speed) +
+                                " min=50 max=90 res=c mode=bp" + (c.bounce ? " bounce" : "");
         const auto f = run(solo(flt + "\ninstrument i ad=09 sr=f9 filter=f wave 41", "@i C-4:16", 16), 90);
         const auto on = onsets(f);
         ASSERT_EQ(on.size(), 1u);
+        const int dir = c.speed < 0 ? -1 : 1, edge = dir < 0 ? 0x50 : 0x90;
+        const std::string what = std::to_string(c.speed) + (c.bounce ? " bounce" : " stop");
         EXPECT_EQ(f[on[0]].regs[0x17], 0xc2) << "resonance c, voice 2 routed";
         EXPECT_EQ(f[on[0]].regs[0x18], 0x2f) << "band pass, full volume";
-        EXPECT_EQ(f[on[0] + 1].regs[0x16] - f[on[0] + 2].regs[0x16], 2) << "two steps a frame";
-        uint8_t low = 0xff;
+        EXPECT_EQ(f[on[0] + 2].regs[0x16] - f[on[0] + 1].regs[0x16], 2 * dir)
+            << what << ": two steps a frame";
+        int extreme = f[on[0]].regs[0x16];
         for (size_t i = on[0]; i < f.size(); ++i)
-            low = std::min(low, f[i].regs[0x16]);
-        EXPECT_EQ(low, 0x50);
-        const size_t bottom = on[0] + 24; // (0x80 - 0x50) / 2 frames
-        EXPECT_EQ(f[bottom].regs[0x16], 0x50);
-        if (bounce)
-            EXPECT_EQ(f[bottom + 10].regs[0x16], 0x50 + 20) << "turned back up";
+            extreme =
+                dir < 0 ? std::min<int>(extreme, f[i].regs[0x16]) : std::max<int>(extreme, f[i].regs[0x16]);
+        EXPECT_EQ(extreme, edge) << what;
+        // The program loads and takes its first step in the note's first frame.
+        const size_t reached = on[0] + static_cast<size_t>(std::abs(edge - 0x80) / 2) - 1;
+        EXPECT_EQ(f[reached].regs[0x16], edge) << what;
+        if (c.bounce)
+            EXPECT_EQ(f[reached + 10].regs[0x16], edge - dir * 20) << what << ": turned back";
         else
-            EXPECT_EQ(f.back().regs[0x16], 0x50) << "stays at the limit";
+            EXPECT_EQ(f.back().regs[0x16], edge) << what << ": stays at the limit";
     }
 }
 

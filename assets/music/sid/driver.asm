@@ -493,7 +493,9 @@ filter  lda cutSpeedLo
         jmp filterEdge
 +       lda cutHi
         cmp cutMin
+        beq filterAtMin         ; a limit counts when it is reached, both ways
         bcs filterOut
+filterAtMin
         lda cutMin
 filterEdge
         sta cutHi
