@@ -60,6 +60,8 @@ struct IssueOut {
 // The code page 437 byte for a Unicode code point, or -1 when it has none. Control characters
 // (below U+0020, U+007F) have none: the viewer draws nothing for them.
 int cp437From(char32_t codePoint);
+// The Unicode code point of a code page 437 byte (0..255; bytes below 0x80 are themselves).
+char32_t cp437ToUnicode(int byte);
 
 // Parses one page source. On success fills page and returns true; faults are appended otherwise.
 bool parsePage(const SourceFile& source, PageOut& page, std::vector<Fault>& faults);
