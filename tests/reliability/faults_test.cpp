@@ -82,14 +82,14 @@ TEST_F(Faults, NoSoundDeviceLeavesASilentButWorkingProgram) {
     headless::click(ViewerFrame + 20, MuteX, MuteY);
     headless::click(ViewerFrame + 40, MuteX, MuteY);
     headless::click(ViewerFrame + 60, HelpX, HelpY);
-    headless::keyTap(ViewerFrame + 400, Key::Escape);
+    headless::keyTap(ViewerFrame + 250, Key::Escape);
     runToEnd();
 
     EXPECT_EQ(headless::streamsOpened(), 0);
     // The intro asked for the "Error" box with the device's text and went on to the viewer.
     EXPECT_FALSE(headless::messageBoxes().empty());
     EXPECT_TRUE(allErrorBoxes("no sound card here"));
-    EXPECT_GE(headless::framesShown(), ViewerFrame + 400);
+    EXPECT_GE(headless::framesShown(), ViewerFrame + 250);
     EXPECT_EQ(buttonState.buttons[ButtonHelp].selected, 1) << "the viewer did not take the clicks";
     EXPECT_EQ(buttonState.buttons[ButtonMusic1 + 1].selected, 1);
     EXPECT_FALSE(modulePlayer.isPlaying());
@@ -137,12 +137,12 @@ TEST_F(Faults, SoundDeviceLostDuringTheViewer) {
     headless::click(lostAt + 200, Music2X, Music2Y);
     headless::click(lostAt + 220, MuteX, MuteY);
     headless::click(lostAt + 240, MuteX, MuteY);
-    headless::keyTap(lostAt + 400, Key::Escape);
+    headless::keyTap(lostAt + 300, Key::Escape);
     runToEnd();
 
     ASSERT_EQ(openAtLoss, 1) << "the XM tune was not playing when the device went";
     EXPECT_EQ(headless::streamsOpened(), streamsAtLoss) << "a stream opened on a lost device";
-    EXPECT_GE(headless::framesShown(), lostAt + 400);
+    EXPECT_GE(headless::framesShown(), lostAt + 300);
     EXPECT_EQ(buttonState.buttons[ButtonHelp].selected, 1);
     EXPECT_EQ(buttonState.buttons[ButtonMusic1 + 1].selected, 1);
 }
@@ -164,7 +164,7 @@ TEST_F(Faults, FocusLossStopsDrawingAndLetsGoOfKeysAndButton) {
     headless::activate(backAt, true);
     headless::mouseMove(backAt + 10, 783, 540); // would drag the thumb if the button were stuck
     headless::click(backAt + 30, RulesX, RulesY);
-    headless::keyTap(backAt + 400, Key::Escape);
+    headless::keyTap(backAt + 200, Key::Escape);
 
     int lineCount = 0, topBeforeLoss = -1, topAfterRegain = -1, topLater = -1, buttonAfterRegain = -1;
     onFrame = [&](int frame) {
@@ -194,8 +194,8 @@ TEST_F(Faults, FocusLossDuringTheIntro) {
     headless::activate(IntroLoopFrame - 20, false);
     headless::activate(IntroLoopFrame + 40, true);
     headless::keyTap(IntroLoopFrame + 60, Key::Escape);
-    headless::click(ViewerFrame + 200, HelpX, HelpY);
-    headless::keyTap(ViewerFrame + 400, Key::Escape);
+    headless::click(ViewerFrame, HelpX, HelpY);
+    headless::keyTap(ViewerFrame + 170, Key::Escape);
     runToEnd();
     for (int f = IntroLoopFrame - 20; f < IntroLoopFrame + 40; ++f)
         ASSERT_FALSE(shown[static_cast<size_t>(f)]) << "drawn while inactive: " << f;
