@@ -294,7 +294,9 @@ TEST_P(Soak, RandomInputKeepsEveryInvariant) {
     headless::reset();
     const ButtonRects rects = readButtonRects();
     headless::reset();
-    headless::setFrameTime(run.frameTime);
+    // The intro's 4.5 s of static cost many frames on a fast screen; too dear under ThreadSanitizer.
+    const double frameTime = ThreadSanitized ? std::max(run.frameTime, 0.015) : run.frameTime;
+    headless::setFrameTime(frameTime);
 
     InputScript script(run.seed, rects);
     // The intro gets random tune keys for a while, then a click ends it; its closing static is over
@@ -302,12 +304,13 @@ TEST_P(Soak, RandomInputKeepsEveryInvariant) {
     const int introEnd = script.uniform(150, ThreadSanitized ? 250 : 1500);
     script.introInput(0, introEnd);
     headless::click(introEnd, 400, 400, 2);
-    const int viewerFrom = introEnd + static_cast<int>(4.0 / run.frameTime);
+    const int viewerFrom = introEnd + static_cast<int>(4.0 / frameTime);
     const int lastFrame = viewerFrom + viewerFrames;
     script.viewerInput(viewerFrom, lastFrame - 100);
-    // A tap that starts after every key and button has been let go ends the run.
-    headless::keyTap(lastFrame, Key::Escape);
-    headless::setFrameLimit(lastFrame + 20000);
+    // Escape pressed and held ends the run: a page transition running at that frame reads no keys,
+    // and a tap let go before the loop looks again would give no edge.
+    headless::keyDown(lastFrame, Key::Escape);
+    headless::setFrameLimit(lastFrame + 2000);
 
     ViewerInvariants invariants;
     int firstLive = 0;
