@@ -1,0 +1,15 @@
+# Script for regeneration tests: runs TOOL with INPUT and OUT as its arguments, then fails unless each
+# of FILES (comma-separated) in OUT equals the committed file in COMMITTED.
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT})
+execute_process(COMMAND ${TOOL} ${INPUT} ${OUT} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${TOOL} failed (${rc})")
+endif()
+string(REPLACE "," ";" files "${FILES}")
+foreach(name ${files})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/${name} ${COMMITTED}/${name} RESULT_VARIABLE diff)
+  if(NOT diff EQUAL 0)
+    message(FATAL_ERROR "${name} differs from the committed file: run `make assets` and commit")
+  endif()
+endforeach()
