@@ -52,7 +52,8 @@ BENCHMARK(BM_AnalyzerFrame);
 // Switching tunes: stop, release, parse the module, open the stream.
 void BM_StartTune(benchmark::State& state) {
     startHeadlessTune(1);
-    for (auto _ : state) startTune(1);
+    for (auto _ : state)
+        startTune(1);
     stopMusic();
 }
 BENCHMARK(BM_StartTune);

@@ -40,7 +40,8 @@ BENCHMARK(BM_RefillOneBuffer)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 // F-key press: stop, reset the machine, load, init, render both buffers, open the stream.
 void BM_SelectTune(benchmark::State& state) {
     startHeadless();
-    for (auto _ : state) selectSidTune(10);
+    for (auto _ : state)
+        selectSidTune(10);
     initialiseSidPlayer();
 }
 BENCHMARK(BM_SelectTune)->Unit(benchmark::kMillisecond);

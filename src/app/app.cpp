@@ -95,7 +95,8 @@ void runViewerFrame() {
 }
 
 void runViewerLoop() {
-    while (!escapeEdge() && !quitRequested && !shutdownRequested()) runViewerFrame();
+    while (!escapeEdge() && !quitRequested && !shutdownRequested())
+        runViewerFrame();
 }
 
 void shutDown() {
@@ -109,7 +110,7 @@ int runQuillmere() {
     platform::hideSystemCursor();
 
     runIntro();
-    if (shutdownRequested()) {  // a signal during the intro: no viewer, no music
+    if (shutdownRequested()) { // a signal during the intro: no viewer, no music
         displayClose();
         return 0;
     }

@@ -73,7 +73,8 @@ void buttonStep() {
         for (int i = ButtonQuit; i <= ButtonHelp; ++i) {
             if (buttons[i].selected || !insideButton(i, mx, my)) continue;
             mouseState.clickLatch = 1;
-            for (int j = ButtonQuit; j <= ButtonHelp; ++j) buttons[j].selected = 0;
+            for (int j = ButtonQuit; j <= ButtonHelp; ++j)
+                buttons[j].selected = 0;
             buttons[i].selected = 1;
             switch (i) {
             case ButtonQuit: quitRequested = 1; break;
@@ -98,7 +99,8 @@ void buttonStep() {
         for (int i = ButtonMusic1; i <= ButtonCount; ++i) {
             if (buttons[i].selected || !insideButton(i, mx, my)) continue;
             mouseState.clickLatch = 1;
-            for (int j = ButtonMusic1; j <= ButtonCount; ++j) buttons[j].selected = 0;
+            for (int j = ButtonMusic1; j <= ButtonCount; ++j)
+                buttons[j].selected = 0;
             buttons[ButtonMute].selected = 0;
             buttons[i].selected = 1;
             resetStatusScroller(i - 6);

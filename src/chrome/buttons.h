@@ -9,19 +9,19 @@ constexpr int ButtonArticles = 3;
 constexpr int ButtonRules = 4;
 constexpr int ButtonHelp = 5;
 constexpr int ButtonMute = 6;
-constexpr int ButtonMusic1 = 7;  // MUSIC 1..4 are buttons 7..10
+constexpr int ButtonMusic1 = 7; // MUSIC 1..4 are buttons 7..10
 constexpr int ButtonCount = 10;
 
 struct SideButton {
-    int x1 = 0, y1 = 0, width1 = 0, height1 = 0;  // Grunge rectangle
-    int x2 = 0, y2 = 0, width2 = 0, height2 = 0;  // Carbon rectangle
+    int x1 = 0, y1 = 0, width1 = 0, height1 = 0; // Grunge rectangle
+    int x2 = 0, y2 = 0, width2 = 0, height2 = 0; // Carbon rectangle
     int selected = 0;
-    int hoverGlow = 0;  // 0..125
+    int hoverGlow = 0; // 0..125
 };
 
 struct ButtonState {
-    SideButton buttons[ButtonCount + 1];  // 1..10
-    int menuMode = 2;                     // 1 charts menu, 2 articles menu
+    SideButton buttons[ButtonCount + 1]; // 1..10
+    int menuMode = 2;                    // 1 charts menu, 2 articles menu
 };
 
 extern ButtonState buttonState;

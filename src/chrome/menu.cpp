@@ -44,8 +44,8 @@ void drawColumn(int column) {
             drawText(e.label, x, 60 + 12 * (k - 1), ClipLeft, ClipRight, ClipTop, ClipBottom, 1, 2);
     }
     if (column == 1)
-        drawText(mode == 1 ? "> Articles Menu" : "> Charts Menu", 402, 108, ClipLeft, ClipRight, ClipTop, ClipBottom,
-                 1, 1);
+        drawText(mode == 1 ? "> Articles Menu" : "> Charts Menu", 402, 108, ClipLeft, ClipRight, ClipTop,
+                 ClipBottom, 1, 1);
     for (int k = 1; k <= 5; ++k) {
         const int top = 61 + 12 * (k - 1);
         const bool hovered = !mouseState.clickLatch && x < mouseState.x && mouseState.x < x + 245 &&
@@ -58,7 +58,8 @@ void drawColumn(int column) {
         }
     }
     for (int k = 1; k <= rows; ++k)
-        if (entry(menuRowPage(mode, column, k)).selected) blendRect(x, 60 + 12 * (k - 1), 245, 10, 90, 200, 100, 100);
+        if (entry(menuRowPage(mode, column, k)).selected)
+            blendRect(x, 60 + 12 * (k - 1), 245, 10, 90, 200, 100, 100);
 }
 
 } // namespace
@@ -68,7 +69,8 @@ int menuRowPage(int mode, int column, int row) {
 }
 
 void clearMenuSelection() {
-    for (int k = 1; k <= MenuEntryCount; ++k) issueContent.menuEntries[k].selected = 0;
+    for (int k = 1; k <= MenuEntryCount; ++k)
+        issueContent.menuEntries[k].selected = 0;
 }
 
 void menuStep() {

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 struct PointerPicture {
-    uint32_t normalSet[121];  // look 1, 0 = transparent
-    uint32_t hoverSet[121];   // look 2
+    uint32_t normalSet[121]; // look 1, 0 = transparent
+    uint32_t hoverSet[121];  // look 2
 };
 
 extern PointerPicture pointerPicture;

@@ -8,6 +8,7 @@ namespace {
 // 11 x 11 pointer codes (0 transparent, 1 outline, 2 body, 3 light edge, 4 shaded edge), row by row.
 // Then per button 1..10: skin 1 x, y, width, height, initial selected flag, initial hover glow.
 // Then per button 1..10: skin 2 x, y, width, height.
+// clang-format off
 const int ProgramData[] = {
     1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0,
     1, 2, 3, 3, 3, 3, 3, 1, 0, 0, 0,
@@ -43,6 +44,7 @@ const int ProgramData[] = {
     669, 137, 44, 8,
     733, 137, 43, 8,
 };
+// clang-format on
 
 int readingPosition = 0;
 

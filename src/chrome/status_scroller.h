@@ -2,9 +2,9 @@
 #pragma once
 
 struct StatusScroller {
-    int textIndex = 1;          // 1..4: the status text shown, the current tune's
-    int characterPosition = 1;  // 1-based first character in the window
-    double pixelOffset = 0.0;   // 0..9: how far the window slid past that character
+    int textIndex = 1;         // 1..4: the status text shown, the current tune's
+    int characterPosition = 1; // 1-based first character in the window
+    double pixelOffset = 0.0;  // 0..9: how far the window slid past that character
 };
 
 extern StatusScroller statusScroller;

@@ -7,14 +7,14 @@
 #include <string>
 #include <string_view>
 
-constexpr int PageLineSlots = 5001;  // line indices 0..5000
-constexpr int PageSlots = 21;        // page indices 0..20 (pages 1..20 are used)
+constexpr int PageLineSlots = 5001; // line indices 0..5000
+constexpr int PageSlots = 21;       // page indices 0..20 (pages 1..20 are used)
 constexpr int MenuEntryCount = 20;
 
 struct MenuEntry {
     std::string label;
-    int enabled = 0;   // exactly 1: shown and clickable
-    int selected = 0;  // 1: the entry whose page is on screen
+    int enabled = 0;  // exactly 1: shown and clickable
+    int selected = 0; // 1: the entry whose page is on screen
 };
 
 // The four fields of one line of a page, as 8-bit code page 437 text.
@@ -33,13 +33,13 @@ struct Page {
 };
 
 struct IssueContent {
-    Page pages[PageSlots];                      // 1..20; page 0 stays empty
-    MenuEntry menuEntries[MenuEntryCount + 1];  // 1..20; entry k opens page k
+    Page pages[PageSlots];                     // 1..20; page 0 stays empty
+    MenuEntry menuEntries[MenuEntryCount + 1]; // 1..20; entry k opens page k
     std::string menuTitle;
-    std::string statusTexts[5];        // 1..4, one per XM tune
-    std::string introTitleLines[10];   // 1..9
+    std::string statusTexts[5];      // 1..4, one per XM tune
+    std::string introTitleLines[10]; // 1..9
     std::string introScrollText;
-    std::string tuneTitleLines[5];     // 1..4
+    std::string tuneTitleLines[5]; // 1..4
 };
 
 extern IssueContent issueContent;

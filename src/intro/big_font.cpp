@@ -59,9 +59,9 @@ void computeFixedColourTables() {
     const double g = G * 0.25;
     double s = 1.0; // the reflection's fade towards the bottom
     for (int y = 0; y < ColourRows; ++y) {
-        bigFont.ScrollColours[y] = static_cast<int32_t>(rgb(roundEven(100.0 * std::sin(y * g) + 150.0),
-                                                            roundEven(100.0 * std::sin((y + 50) * g) + 150.0),
-                                                            roundEven(100.0 * std::sin((y + 100) * g) + 150.0)));
+        bigFont.ScrollColours[y] = static_cast<int32_t>(
+            rgb(roundEven(100.0 * std::sin(y * g) + 150.0), roundEven(100.0 * std::sin((y + 50) * g) + 150.0),
+                roundEven(100.0 * std::sin((y + 100) * g) + 150.0)));
         bigFont.ReflectionColours[y] = static_cast<int32_t>(
             rgb(static_cast<int>(std::floor((50.0 * std::sin((-10 - y) * g) + 100.0) * s)),
                 static_cast<int>(std::floor((50.0 * std::sin((-90 - y) * g) + 100.0) * s)),

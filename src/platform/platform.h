@@ -25,12 +25,14 @@ double randomUnit();
 // ---- keyboard ---------------------------------------------------------------------------
 
 // The keys the program polls.
+// clang-format off
 enum class Key : int {
     Escape,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
     Up, Down, PageUp, PageDown, Home, End,
     Count
 };
+// clang-format on
 
 // Asynchronous key state with the Win32 meaning: bit 15 set while the key is down, bit 0 set when
 // the key was pressed since the previous query of that key. The query clears bit 0.

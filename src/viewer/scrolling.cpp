@@ -49,16 +49,19 @@ void wheelStep() {
     s.wheelBefore = s.wheelNow;
     s.wheelNow = mouseWheel();
     if (s.wheelNow < s.wheelBefore && s.scrollTop < maxTop)
-        s.scrollTop = std::min(s.scrollTop + static_cast<int>(std::floor((s.wheelBefore - s.wheelNow) * 4.0)), maxTop);
+        s.scrollTop =
+            std::min(s.scrollTop + static_cast<int>(std::floor((s.wheelBefore - s.wheelNow) * 4.0)), maxTop);
     if (s.wheelNow > s.wheelBefore && s.scrollTop >= 1)
-        s.scrollTop = std::max(s.scrollTop - static_cast<int>(std::floor((s.wheelNow - s.wheelBefore) * 4.0)), 0);
+        s.scrollTop =
+            std::max(s.scrollTop - static_cast<int>(std::floor((s.wheelNow - s.wheelBefore) * 4.0)), 0);
 }
 
 void pageKeyStep() {
     ScrollState& s = scrollState;
     const int maxTop = maxTopLine();
     if (edge(platform::Key::PageUp) && s.scrollTop > 0) s.scrollTop = std::max(s.scrollTop - 33, 0);
-    if (edge(platform::Key::PageDown) && s.scrollTop < maxTop) s.scrollTop = std::min(s.scrollTop + 33, maxTop);
+    if (edge(platform::Key::PageDown) && s.scrollTop < maxTop)
+        s.scrollTop = std::min(s.scrollTop + 33, maxTop);
     if (edge(platform::Key::End)) s.scrollTop = std::max(maxTop, 0);
     if (edge(platform::Key::Home)) s.scrollTop = 0;
 }

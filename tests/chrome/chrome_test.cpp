@@ -11,7 +11,9 @@ using platform::Key;
 using Chrome = ViewerTest;
 
 TEST_F(Chrome, PointerPositionIsClampedToTheFrame) {
-    struct Case { int x, y, cx, cy; };
+    struct Case {
+        int x, y, cx, cy;
+    };
     const Case cases[] = {{0, 0, 1, 1}, {799, 599, 789, 589}, {400, 300, 400, 300}, {65535, 2, 789, 2}};
     for (const Case& c : cases) {
         TearDown();
@@ -31,9 +33,10 @@ TEST_F(Chrome, PointerDraws81CellsWithItsTipOnTheMouse) {
     // The same frame without the pointer: redraw the chrome at the same state, no pointer.
     int differing = 0;
     int opaqueCells = 0;
-    for (int i = 0; i < 121; ++i) opaqueCells += pointerPicture.normalSet[i] != 0;
+    for (int i = 0; i < 121; ++i)
+        opaqueCells += pointerPicture.normalSet[i] != 0;
     EXPECT_EQ(opaqueCells, 81);
-    EXPECT_EQ(withPointer[400 * 800 + 400] & 0xFFFFFF, 0x111133u);  // outline at the tip
+    EXPECT_EQ(withPointer[400 * 800 + 400] & 0xFFFFFF, 0x111133u); // outline at the tip
     // Row 7, column 2 is the notch between tail and head.
     EXPECT_EQ(pointerPicture.normalSet[7 * 11 + 2], 0u);
     for (int row = 0; row < 11; ++row)
@@ -45,11 +48,15 @@ TEST_F(Chrome, PointerDraws81CellsWithItsTipOnTheMouse) {
 }
 
 TEST_F(Chrome, PointerTakesTheHoverLookOverControlsThatReact) {
-    struct Case { const char* what; int x, y; int look; };
+    struct Case {
+        const char* what;
+        int x, y;
+        int look;
+    };
     const Case cases[] = {
-        {"an unselected button", 60, 50, 2},       // QUIT
-        {"a selected button", 60, 100, 1},         // ARTICLES
-        {"a disabled menu row", 520, 78, 2},       // articles menu, right row 2
+        {"an unselected button", 60, 50, 2}, // QUIT
+        {"a selected button", 60, 100, 1},   // ARTICLES
+        {"a disabled menu row", 520, 78, 2}, // articles menu, right row 2
         {"the page", 400, 400, 1},
     };
     for (const Case& c : cases) {
@@ -65,7 +72,7 @@ TEST_F(Chrome, PointerTakesTheHoverLookOverControlsThatReact) {
 }
 
 TEST_F(Chrome, HoverGlowClimbsBySevenAndSettlesAt122) {
-    headless::mouseMove(0, 60, 50);  // QUIT
+    headless::mouseMove(0, 60, 50); // QUIT
     // The glow after each frame; each frame first lowers it by 3 and draws that, then raises it by 10.
     std::vector<int> glow;
     for (int f = 1; f <= 30; ++f)
@@ -73,21 +80,21 @@ TEST_F(Chrome, HoverGlowClimbsBySevenAndSettlesAt122) {
     headless::mouseMove(31, 400, 400);
     runUntil(36);
     EXPECT_EQ(glow[0], 10);
-    EXPECT_EQ(glow[1], 17);  // drawn with 7
-    EXPECT_EQ(glow[2], 24);  // drawn with 14
-    EXPECT_EQ(glow.back(), 125);  // drawn with 122 from here on
+    EXPECT_EQ(glow[1], 17);      // drawn with 7
+    EXPECT_EQ(glow[2], 24);      // drawn with 14
+    EXPECT_EQ(glow.back(), 125); // drawn with 122 from here on
     EXPECT_EQ(buttonState.buttons[ButtonQuit].hoverGlow, 125 - 3 * 5);
 }
 
 TEST_F(Chrome, SkinKeysSwitchBackgroundRectanglesAndColoursAtOnce) {
     headless::keyTap(3, Key::F2);
     uint32_t grungeHighlight = 0, carbonHighlight = 0;
-    at(2, [&](const uint32_t* p) { grungeHighlight = pixel(p, 36, 91); });  // ARTICLES, Grunge rectangle
-    at(5, [&](const uint32_t* p) { carbonHighlight = pixel(p, 26, 98); });  // ARTICLES, Carbon rectangle
+    at(2, [&](const uint32_t* p) { grungeHighlight = pixel(p, 36, 91); }); // ARTICLES, Grunge rectangle
+    at(5, [&](const uint32_t* p) { carbonHighlight = pixel(p, 26, 98); }); // ARTICLES, Carbon rectangle
     int skinAt5 = 0;
     at(5, [&](const uint32_t*) { skinAt5 = currentSkin; });
     headless::keyTap(7, Key::F1);
-    headless::keyTap(7, Key::F2);  // both since the last frame: F2 wins
+    headless::keyTap(7, Key::F2); // both since the last frame: F2 wins
     runUntil(10);
     EXPECT_EQ(skinAt5, 2);
     EXPECT_EQ(currentSkin, 2);
@@ -98,7 +105,7 @@ TEST_F(Chrome, SkinKeysSwitchBackgroundRectanglesAndColoursAtOnce) {
 TEST_F(Chrome, StatusScrollerFirstCharacterReachesTheRightEdgeAfter82Frames) {
     int position = 0;
     double offset = -1;
-    at(81, [&](const uint32_t*) {  // 82 scroller frames have run: 0..81
+    at(81, [&](const uint32_t*) { // 82 scroller frames have run: 0..81
         position = statusScroller.characterPosition;
         offset = statusScroller.pixelOffset;
     });
@@ -119,7 +126,7 @@ TEST_F(Chrome, StatusScrollerWrapsAfterItsLastCharacter) {
 TEST_F(Chrome, TuneSwitchRestartsTheTextKeepingTheOffset) {
     statusScroller.characterPosition = 40;
     statusScroller.pixelOffset = 4.0;
-    clickAt(0, 690, 140);  // MUSIC 3 (665, 132, 57, 19)
+    clickAt(0, 690, 140); // MUSIC 3 (665, 132, 57, 19)
     int text = 0, position = 0;
     double offset = 0;
     at(1, [&](const uint32_t*) {
@@ -129,17 +136,17 @@ TEST_F(Chrome, TuneSwitchRestartsTheTextKeepingTheOffset) {
     });
     runUntil(2);
     EXPECT_EQ(text, 3);
-    EXPECT_EQ(position, 1);  // drawn from its first character, then moved one pixel
+    EXPECT_EQ(position, 1); // drawn from its first character, then moved one pixel
     EXPECT_EQ(offset, 4.0 + 2.0);
     EXPECT_EQ(buttonState.buttons[ButtonMusic1 + 2].selected, 1);
     EXPECT_EQ(buttonState.buttons[ButtonMusic1].selected, 0);
 }
 
 TEST_F(Chrome, MuteThenAnotherTuneReleasesMute) {
-    clickAt(0, 700, 50);  // MUTE (672, 40, 88, 19)
+    clickAt(0, 700, 50); // MUTE (672, 40, 88, 19)
     int mutedAt3 = 0;
     at(3, [&](const uint32_t*) { mutedAt3 = buttonState.buttons[ButtonMute].selected; });
-    clickAt(4, 100, 140);  // MUSIC 2 (73, 132, 57, 19)
+    clickAt(4, 100, 140); // MUSIC 2 (73, 132, 57, 19)
     runUntil(7);
     EXPECT_EQ(mutedAt3, 1);
     EXPECT_EQ(buttonState.buttons[ButtonMute].selected, 0);
@@ -148,8 +155,8 @@ TEST_F(Chrome, MuteThenAnotherTuneReleasesMute) {
 }
 
 TEST_F(Chrome, ClickOnTheSelectedTuneWhileMutedKeepsTheMusicMuted) {
-    clickAt(0, 700, 50);  // MUTE
-    clickAt(4, 30, 140);  // MUSIC 1, already selected
+    clickAt(0, 700, 50); // MUTE
+    clickAt(4, 30, 140); // MUSIC 1, already selected
     runUntil(7);
     EXPECT_EQ(buttonState.buttons[ButtonMute].selected, 1);
     EXPECT_TRUE(musicMuted());

@@ -15,15 +15,16 @@ using MenuClicks = ViewerTest;
 
 TEST_F(MenuClicks, EntryOfAnotherPageRunsBothBlindsAndShowsItAtTheTop) {
     scrollState.scrollTop = 0;
-    clickAt(5, rowX(0), rowY(2));  // articles menu, left row 2: page 13
+    clickAt(5, rowX(0), rowY(2)); // articles menu, left row 2: page 13
     bool closingShowsCombs = false, openingCoversPanel = false;
-    at(6, [&](const uint32_t* p) {  // first closing step: only columns 20 and 767
+    at(6, [&](const uint32_t* p) { // first closing step: only columns 20 and 767
         closingShowsCombs = pixel(p, 20, 300) == 0 && pixel(p, 767, 300) == 0;
     });
-    at(6 + 75, [&](const uint32_t* p) {  // first opening step paints every panel column
+    at(6 + 75, [&](const uint32_t* p) { // first opening step paints every panel column
         bool all = true;
         for (int y = 192; y <= 569; ++y)
-            for (int x = 20; x <= 767; ++x) all = all && pixel(p, x, y) == 0;
+            for (int x = 20; x <= 767; ++x)
+                all = all && pixel(p, x, y) == 0;
         openingCoversPanel = all;
     });
     int frameAfter = -1;
@@ -38,10 +39,13 @@ TEST_F(MenuClicks, EntryOfAnotherPageRunsBothBlindsAndShowsItAtTheTop) {
 }
 
 TEST_F(MenuClicks, ClicksThatChangeNothingStillConsumeThePress) {
-    struct Case { const char* what; int x, y; };
+    struct Case {
+        const char* what;
+        int x, y;
+    };
     const Case cases[] = {
-        {"the entry being viewed", rowX(0), rowY(1)},        // page 11, red
-        {"a disabled row", rowX(1), rowY(2)},                // page 18, disabled in this issue
+        {"the entry being viewed", rowX(0), rowY(1)}, // page 11, red
+        {"a disabled row", rowX(1), rowY(2)},         // page 18, disabled in this issue
         {"the selected ARTICLES button", 70, 100},
         {"empty background", 400, 400},
     };
@@ -65,8 +69,11 @@ TEST_F(MenuClicks, ClicksThatChangeNothingStillConsumeThePress) {
 }
 
 TEST_F(MenuClicks, ModeSwitchOverlapsTheLastRowOfTheRightColumn) {
-    buttonState.menuMode = 1;  // charts menu: right row 4 is page 9
-    struct Case { int y; bool opensPage9; };
+    buttonState.menuMode = 1; // charts menu: right row 4 is page 9
+    struct Case {
+        int y;
+        bool opensPage9;
+    };
     for (Case c : {Case{105, true}, Case{107, true}, Case{109, false}}) {
         SCOPED_TRACE(c.y);
         TearDown();
@@ -82,14 +89,15 @@ TEST_F(MenuClicks, ModeSwitchOverlapsTheLastRowOfTheRightColumn) {
 }
 
 TEST_F(MenuClicks, RulesAndHelpClearTheRedMarkAndTheViewedEntryOpensAgain) {
-    clickAt(2, 700, 75);  // RULES (Grunge rectangle 672, 65, 88, 19)
+    clickAt(2, 700, 75); // RULES (Grunge rectangle 672, 65, 88, 19)
     int afterRules = 3 + TransitionFrames;
     bool noneSelected = false;
     at(afterRules + 2, [&](const uint32_t*) {
         noneSelected = true;
-        for (int k = 1; k <= 20; ++k) noneSelected = noneSelected && issueContent.menuEntries[k].selected == 0;
+        for (int k = 1; k <= 20; ++k)
+            noneSelected = noneSelected && issueContent.menuEntries[k].selected == 0;
     });
-    clickAt(afterRules + 4, rowX(0), rowY(1));  // the editorial again
+    clickAt(afterRules + 4, rowX(0), rowY(1)); // the editorial again
     runUntil(afterRules + 5 + TransitionFrames + 2);
     EXPECT_TRUE(noneSelected);
     EXPECT_EQ(issueContent.menuEntries[11].selected, 1);
@@ -101,9 +109,9 @@ TEST_F(MenuClicks, RulesAndHelpClearTheRedMarkAndTheViewedEntryOpensAgain) {
 TEST_F(MenuClicks, HoldingAndSlidingOverControlsTriggersNothing) {
     headless::mouseMove(2, 400, 400);
     headless::leftDown(2);
-    headless::mouseMove(5, 700, 75);        // over RULES
-    headless::mouseMove(8, rowX(0), rowY(2));  // over a menu row
-    headless::mouseMove(11, 60, 50);        // over QUIT
+    headless::mouseMove(5, 700, 75);          // over RULES
+    headless::mouseMove(8, rowX(0), rowY(2)); // over a menu row
+    headless::mouseMove(11, 60, 50);          // over QUIT
     int glowOverQuit = -1;
     at(14, [&](const uint32_t*) { glowOverQuit = buttonState.buttons[ButtonQuit].hoverGlow; });
     headless::leftUp(16);
@@ -115,7 +123,7 @@ TEST_F(MenuClicks, HoldingAndSlidingOverControlsTriggersNothing) {
 }
 
 TEST_F(MenuClicks, QuitStillDrawsAndPresentsItsFrame) {
-    clickAt(2, 60, 50);  // QUIT
+    clickAt(2, 60, 50); // QUIT
     bool quitShownSelected = false;
     at(3, [&](const uint32_t*) { quitShownSelected = buttonState.buttons[ButtonQuit].selected == 1; });
     runViewerLoop();

@@ -11,7 +11,7 @@ namespace {
 using platform::Key;
 
 class Scrolling : public ViewerTest {
-protected:
+  protected:
     // A long page: only its line count matters to the view's movement.
     void useLongPage(int lines) {
         preparedPage.lineCount = lines;
@@ -21,7 +21,9 @@ protected:
     // (scrollTop, subLineOffset) as frames first..last presented them, into `recorded`.
     void record(int first, int last) {
         for (int f = first; f <= last; ++f)
-            at(f, [this](const uint32_t*) { recorded.push_back({scrollState.scrollTop, scrollState.subLineOffset}); });
+            at(f, [this](const uint32_t*) {
+                recorded.push_back({scrollState.scrollTop, scrollState.subLineOffset});
+            });
     }
     std::vector<std::pair<int, int>> recorded;
 };
@@ -37,7 +39,7 @@ TEST_F(Scrolling, DownHeldMovesSixPixelsPerFrame) {
 
 TEST_F(Scrolling, DownStopsAtTheLastTopLine) {
     useLongPage(100);
-    scrollState.scrollTop = 66;  // maxTop - 1
+    scrollState.scrollTop = 66; // maxTop - 1
     scrollState.subLineOffset = 6;
     headless::keyDown(0, Key::Down);
     record(1, 3);
@@ -58,7 +60,12 @@ TEST_F(Scrolling, UpHeldCyclesBackToTheTop) {
 }
 
 TEST_F(Scrolling, WheelAndPageKeys) {
-    struct Step { const char* what; int start; std::function<void()> input; int expected; };
+    struct Step {
+        const char* what;
+        int start;
+        std::function<void()> input;
+        int expected;
+    };
     const Step steps[] = {
         {"three notches towards the user", 10, [] { headless::wheel(1, -3); }, 22},
         {"two notches away", 10, [] { headless::wheel(1, 2); }, 2},
@@ -83,7 +90,11 @@ TEST_F(Scrolling, WheelAndPageKeys) {
 }
 
 TEST_F(Scrolling, DraggingTheThumbSetsWholeLines) {
-    struct Case { int skin; int x, y; int expected; };
+    struct Case {
+        int skin;
+        int x, y;
+        int expected;
+    };
     for (Case c : {Case{1, 783, 552, 67}, Case{1, 783, 589, 67}, Case{1, 783, 201, 0}, Case{1, 783, 376, 34},
                    Case{2, 786, 376, 34}}) {
         SCOPED_TRACE(c.y);
@@ -107,7 +118,7 @@ TEST_F(Scrolling, DragFollowsThePointerAnywhereUntilRelease) {
     useLongPage(100);
     headless::mouseMove(1, 783, 300);
     headless::leftDown(1);
-    headless::mouseMove(4, 100, 552);  // far left of the bar, still dragging
+    headless::mouseMove(4, 100, 552); // far left of the bar, still dragging
     int topWhileFar = -1;
     at(6, [&](const uint32_t*) { topWhileFar = scrollState.scrollTop; });
     headless::leftUp(8);
@@ -120,7 +131,10 @@ TEST_F(Scrolling, DragFollowsThePointerAnywhereUntilRelease) {
 }
 
 TEST_F(Scrolling, GlowRisesOverTheBarAndTheBarZoneMovesWithTheSkin) {
-    struct Case { int skin, x; bool over; };
+    struct Case {
+        int skin, x;
+        bool over;
+    };
     for (Case c : {Case{1, 776, true}, Case{1, 775, false}, Case{2, 780, false}, Case{2, 781, true}}) {
         SCOPED_TRACE(c.x);
         TearDown();
@@ -129,7 +143,7 @@ TEST_F(Scrolling, GlowRisesOverTheBarAndTheBarZoneMovesWithTheSkin) {
         useLongPage(100);
         headless::mouseMove(0, c.x, 300);
         runUntil(5);
-        EXPECT_EQ(scrollState.thumbGlow, c.over ? 25 : 0);  // five frames of +5
+        EXPECT_EQ(scrollState.thumbGlow, c.over ? 25 : 0); // five frames of +5
     }
 }
 
@@ -146,7 +160,8 @@ TEST_F(Scrolling, ExactlyThirtyThreeLinesDrawNoThumbButTheBarReacts) {
 TEST_F(Scrolling, ShortPageIgnoresScrollingAndKeepsTheFivePixelOffset) {
     useLongPage(31);
     std::vector<int> offsets;
-    for (int f = 0; f <= 2; ++f) at(f, [&](const uint32_t*) { offsets.push_back(scrollState.subLineOffset); });
+    for (int f = 0; f <= 2; ++f)
+        at(f, [&](const uint32_t*) { offsets.push_back(scrollState.subLineOffset); });
     headless::keyDown(0, Key::Down);
     headless::keyTap(1, Key::End);
     headless::wheel(1, -2);
@@ -156,7 +171,10 @@ TEST_F(Scrolling, ShortPageIgnoresScrollingAndKeepsTheFivePixelOffset) {
 }
 
 TEST_F(Scrolling, ThumbTravelsFromRow195ToRow556) {
-    struct Case { int top; int row; };
+    struct Case {
+        int top;
+        int row;
+    };
     for (Case c : {Case{0, 195}, Case{67, 556}}) {
         TearDown();
         SetUp();

@@ -19,7 +19,7 @@
 #include <string_view>
 
 class ViewerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         headless::reset();
         checks.clear();

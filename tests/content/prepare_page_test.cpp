@@ -47,7 +47,8 @@ class PreparePageTest : public ::testing::Test {
     }
     // The prepared rule flags point into this test's pages, which are about to go.
     void TearDown() override {
-        for (auto& flag : preparedPage.ruleFlags) flag = {};
+        for (auto& flag : preparedPage.ruleFlags)
+            flag = {};
         fillIssuePages();
     }
 };

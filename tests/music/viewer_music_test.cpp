@@ -12,8 +12,8 @@ namespace {
 TEST(ViewerMusic, TuneOneSoundsInStereoAndStopsAtShutdown) {
     headless::reset();
     headless::setFrameLimit(2000);
-    headless::keyTap(150, platform::Key::Escape);  // leaves the intro
-    headless::keyTap(600, platform::Key::Escape);  // ends the viewer
+    headless::keyTap(150, platform::Key::Escape); // leaves the intro
+    headless::keyTap(600, platform::Key::Escape); // ends the viewer
     bool barsDrawn = false;
     headless::setFrameHook([&](int, const uint32_t* pixels) {
         // A whole bar row in the Grunge colour of its screen row shows a bar the notes lifted.

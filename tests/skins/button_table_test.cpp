@@ -1,7 +1,7 @@
 // The button table the program reads at start-up and the plates the skin generator paints agree.
 #include "chrome/buttons.h"
-#include "chrome/program_data.h"
 #include "chrome/mouse.h"
+#include "chrome/program_data.h"
 #include "layout.h"
 
 #include <gtest/gtest.h>
@@ -10,15 +10,17 @@ namespace {
 
 TEST(ButtonTable, MatchesThePlatesOfBothSkins) {
     restartProgramData();
-    initPointer();  // the pointer picture comes first in the program data
+    initPointer(); // the pointer picture comes first in the program data
     initButtons();
     for (int i = 1; i <= ButtonCount; ++i) {
         const SideButton& b = buttonState.buttons[i];
         const skingen::ButtonPlace& g = skingen::GrungeButtons[static_cast<size_t>(i - 1)];
         const skingen::ButtonPlace& c = skingen::CarbonButtons[static_cast<size_t>(i - 1)];
         SCOPED_TRACE(g.label);
-        EXPECT_EQ((std::array<int, 4>{b.x1, b.y1, b.width1, b.height1}), (std::array<int, 4>{g.x, g.y, g.w, g.h}));
-        EXPECT_EQ((std::array<int, 4>{b.x2, b.y2, b.width2, b.height2}), (std::array<int, 4>{c.x, c.y, c.w, c.h}));
+        EXPECT_EQ((std::array<int, 4>{b.x1, b.y1, b.width1, b.height1}),
+                  (std::array<int, 4>{g.x, g.y, g.w, g.h}));
+        EXPECT_EQ((std::array<int, 4>{b.x2, b.y2, b.width2, b.height2}),
+                  (std::array<int, 4>{c.x, c.y, c.w, c.h}));
     }
 }
 

@@ -9,7 +9,7 @@ namespace {
 using platform::Key;
 
 class KeyState : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         headless::reset();
         ASSERT_EQ(displayOpen("test", 800, 600), 1);

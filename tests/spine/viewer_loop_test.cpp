@@ -15,7 +15,7 @@ constexpr int IntroExitFrame = 150;
 constexpr int ViewerFrame = 500;
 
 class ViewerLoop : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         headless::reset();
         headless::setFrameLimit(20000);
@@ -33,7 +33,7 @@ TEST_F(ViewerLoop, EscapeEndsTheProgramWithStatusZero) {
 }
 
 TEST_F(ViewerLoop, ViewerPhaseGrows250PerSecondOfFrameTime) {
-    headless::setFrameTime(0.019);  // with the 1 ms sleep: 20 ms per frame, 5 phase units
+    headless::setFrameTime(0.019); // with the 1 ms sleep: 20 ms per frame, 5 phase units
     headless::keyTap(IntroExitFrame, Key::Escape);
     headless::keyTap(ViewerFrame + 100, Key::Escape);
     double phaseAtStart = 0.0, phaseAtEnd = 0.0;

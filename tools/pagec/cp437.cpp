@@ -46,6 +46,8 @@ int cp437From(char32_t codePoint) {
     return -1;
 }
 
-char32_t cp437ToUnicode(int byte) { return byte < 0x80 ? static_cast<char32_t>(byte) : HighHalf[byte - 0x80]; }
+char32_t cp437ToUnicode(int byte) {
+    return byte < 0x80 ? static_cast<char32_t>(byte) : HighHalf[byte - 0x80];
+}
 
 } // namespace pagec

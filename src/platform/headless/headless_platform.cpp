@@ -18,11 +18,11 @@ struct AudioStream {
     void* user = nullptr;
     bool started = false;
     bool open = false;
-    bool lost = false;  // the device went away: never filled again
+    bool lost = false; // the device went away: never filled again
     int64_t framesPulled = 0;
     double autoPullCarry = 0.0;
     std::vector<int16_t> captured;
-    std::mutex callbackLock;  // held while the fill callback runs
+    std::mutex callbackLock; // held while the fill callback runs
 };
 } // namespace platform
 
@@ -58,9 +58,9 @@ struct HeadlessState {
     bool captureAudio = true;
     bool keepLastFrame = true;
     std::string audioFailure;
-    std::string permanentAudioFailure;  // every open fails while set
+    std::string permanentAudioFailure; // every open fails while set
     std::vector<std::unique_ptr<platform::AudioStream>> streams;
-    std::vector<std::unique_ptr<platform::AudioStream>> retiredStreams;  // closed by reset, kept alive
+    std::vector<std::unique_ptr<platform::AudioStream>> retiredStreams; // closed by reset, kept alive
     std::vector<std::string> boxes;
     std::mutex streamsLock;
     uint32_t randomState = 1;
@@ -90,17 +90,14 @@ void deliverScriptedEvents() {
         case ScriptedEvent::KeyDown:
             if (!(s.keyState[k] & 0x8000)) s.keyState[k] |= 0x8001;
             break;
-        case ScriptedEvent::KeyUp:
-            s.keyState[k] &= ~0x8000;
-            break;
+        case ScriptedEvent::KeyUp: s.keyState[k] &= ~0x8000; break;
         case ScriptedEvent::Window:
             if (e.event.type == platform::EventType::Activate && e.event.value == 0)
-                for (int& key : s.keyState) key &= ~0x8000;
+                for (int& key : s.keyState)
+                    key &= ~0x8000;
             s.pending.push_back(e.event);
             break;
-        case ScriptedEvent::Quit:
-            s.quit = true;
-            break;
+        case ScriptedEvent::Quit: s.quit = true; break;
         case ScriptedEvent::AudioLost: {
             if (s.permanentAudioFailure.empty()) s.permanentAudioFailure = "the audio device was removed";
             std::lock_guard<std::mutex> lock(s.streamsLock);
@@ -370,7 +367,8 @@ void click(int frame, int x, int y, int holdFrames) {
 
 void wheel(int frame, int steps) {
     int one = steps < 0 ? -1 : 1;
-    for (int i = 0; i < std::abs(steps); ++i) scheduleWindow(frame, EventType::Wheel, 0, 0, one);
+    for (int i = 0; i < std::abs(steps); ++i)
+        scheduleWindow(frame, EventType::Wheel, 0, 0, one);
 }
 
 void activate(int frame, bool active) { scheduleWindow(frame, EventType::Activate, 0, 0, active ? 1 : 0); }

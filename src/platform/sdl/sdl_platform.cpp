@@ -21,9 +21,9 @@ struct AudioStream {
     int deviceFrames = 0;
     AudioFill fill = nullptr;
     void* user = nullptr;
-    std::mutex timingLock;     // guards the two readings below
+    std::mutex timingLock; // guards the two readings below
     int64_t framesDelivered = 0;
-    double deliveredAt = 0.0;  // clock at the last fill
+    double deliveredAt = 0.0; // clock at the last fill
     int64_t lastHeard = 0;
 };
 
@@ -214,9 +214,7 @@ bool windowNextEvent(WindowEvent& event) {
             if (k >= 0) sdl.keyState[k] &= ~0x8000;
             break;
         }
-        case SDL_MOUSEMOTION:
-            event = {EventType::MouseMove, e.motion.x, e.motion.y, 0};
-            return true;
+        case SDL_MOUSEMOTION: event = {EventType::MouseMove, e.motion.x, e.motion.y, 0}; return true;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button != SDL_BUTTON_LEFT) break;
             event = {EventType::LeftDown, e.button.x, e.button.y, 0};
@@ -228,7 +226,7 @@ bool windowNextEvent(WindowEvent& event) {
         case SDL_MOUSEWHEEL: {
             int y = e.wheel.y;
             if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
-            if (y == 0) break;  // horizontal scrolling is not the wheel the program reads
+            if (y == 0) break; // horizontal scrolling is not the wheel the program reads
             event = {EventType::Wheel, 0, 0, y};
             return true;
         }
@@ -239,13 +237,13 @@ bool windowNextEvent(WindowEvent& event) {
             }
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 // A key let go in another window never reports its release here.
-                for (int& key : sdl.keyState) key &= ~0x8000;
+                for (int& key : sdl.keyState)
+                    key &= ~0x8000;
                 event = {EventType::Activate, 0, 0, 0};
                 return true;
             }
             break;
-        default:
-            break;  // SDL_QUIT and close requests change nothing
+        default: break; // SDL_QUIT and close requests change nothing
         }
     }
     return false;
@@ -281,7 +279,8 @@ void hideSystemCursor() { SDL_ShowCursor(SDL_DISABLE); }
 
 bool quitSignalled() { return quitFlag.load(); }
 
-AudioStream* audioOpen(int rate, int channels, int bufferFrames, AudioFill fill, void* user, std::string& error) {
+AudioStream* audioOpen(int rate, int channels, int bufferFrames, AudioFill fill, void* user,
+                       std::string& error) {
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return nullptr;
@@ -326,8 +325,8 @@ int64_t audioFramesHeard(AudioStream* stream) {
     if (stream->framesDelivered == 0) return 0;
     // What the last fill handed over plays after the device's buffer ahead of it.
     double since = clockSeconds() - stream->deliveredAt;
-    int64_t heard = stream->framesDelivered - 2 * stream->deviceFrames +
-                    static_cast<int64_t>(since * stream->rate);
+    int64_t heard =
+        stream->framesDelivered - 2 * stream->deviceFrames + static_cast<int64_t>(since * stream->rate);
     if (heard > stream->framesDelivered) heard = stream->framesDelivered;
     if (heard < stream->lastHeard) heard = stream->lastHeard;
     if (heard < 0) heard = 0;
