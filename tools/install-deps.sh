@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ make pkg-config
+  cmake g++ make pkg-config clang-format
   libsdl2-dev libxmp-dev libsidplayfp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev zlib1g-dev fonts-dejavu-core

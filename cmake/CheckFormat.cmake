@@ -1,0 +1,26 @@
+# Format check: fails when any C++ file under src, tests, tools or bench differs from what
+# clang-format (the repository's .clang-format) makes of it. Run with -DSOURCE_DIR=<repository>.
+find_program(CLANG_FORMAT NAMES clang-format clang-format-14 REQUIRED)
+set(files)
+foreach(dir src tests tools bench)
+  file(GLOB_RECURSE found ${SOURCE_DIR}/${dir}/*.cpp ${SOURCE_DIR}/${dir}/*.h ${SOURCE_DIR}/${dir}/*.c)
+  list(APPEND files ${found})
+endforeach()
+list(SORT files)
+execute_process(COMMAND ${CLANG_FORMAT} --dry-run -Werror ${files} WORKING_DIRECTORY ${SOURCE_DIR}
+                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE report)
+if(NOT rc EQUAL 0)
+  # One line per deviating file: the first place clang-format would change.
+  string(REGEX MATCHALL "[^\n]*: error: [^\n]*" places "${report}")
+  set(deviating)
+  foreach(place ${places})
+    string(REGEX REPLACE ":[0-9]+:[0-9]+: error:.*" "" name "${place}")
+    file(RELATIVE_PATH name ${SOURCE_DIR} ${name})
+    list(APPEND deviating ${name})
+  endforeach()
+  list(REMOVE_DUPLICATES deviating)
+  list(JOIN deviating "\n  " shown)
+  message(FATAL_ERROR "not clang-formatted (run clang-format -i on them):\n  ${shown}")
+endif()
+list(LENGTH files count)
+message(STATUS "${count} files clang-formatted")
