@@ -34,7 +34,7 @@ bool shutdownRequested() { return platform::quitSignalled(); }
 
 } // namespace
 
-bool escapeEdge() { return platform::asyncKeyState(platform::Key::Escape) == 0x8001; }
+bool escapeEdge() { return platform::keyEdge(platform::Key::Escape); }
 
 void buildProgramTables() {
     viewerPhase = 0.0;

@@ -19,8 +19,6 @@ ButtonState buttonState;
 
 namespace {
 
-bool edge(platform::Key key) { return platform::asyncKeyState(key) == 0x8001; }
-
 bool clickAvailable() { return mouseState.buttonDown && !mouseState.clickLatch; }
 
 void showPage(int page) {
@@ -64,8 +62,8 @@ bool insideButton(int i, int px, int py) {
 
 void buttonStep() {
     SideButton* buttons = buttonState.buttons;
-    if (edge(platform::Key::F1)) currentSkin = SkinGrunge;
-    if (edge(platform::Key::F2)) currentSkin = SkinCarbon;
+    if (platform::keyEdge(platform::Key::F1)) currentSkin = SkinGrunge;
+    if (platform::keyEdge(platform::Key::F2)) currentSkin = SkinCarbon;
 
     const int mx = mouseState.x;
     const int my = mouseState.y;

@@ -18,8 +18,8 @@ namespace {
 
 bool shutdownRequested() { return platform::quitSignalled(); }
 
-bool escapeHeld() { return platform::asyncKeyState(platform::Key::Escape) != 0; }
-bool escapeEdge() { return platform::asyncKeyState(platform::Key::Escape) == 0x8001; }
+bool escapeHeld() { return platform::keyHeld(platform::Key::Escape); }
+bool escapeEdge() { return platform::keyEdge(platform::Key::Escape); }
 
 uint32_t randomChannel() { return static_cast<uint32_t>(std::nearbyint(platform::randomUnit() * 255.0)); }
 

@@ -84,7 +84,7 @@ void pollSidTuneKeys() {
     for (int k = 1; k <= SidTuneCount; ++k) {
         auto key = static_cast<platform::Key>(static_cast<int>(platform::Key::F1) + k - 1);
         // Query first: the query consumes the edge even when the tune already plays.
-        bool edge = platform::asyncKeyState(key) == 0x8001;
+        bool edge = platform::keyEdge(key);
         if (edge && currentSidTune != k) {
             selectSidTune(k);
             currentSidTune = k;

@@ -39,6 +39,13 @@ enum class Key : int {
 // The state is fed by the key events that windowNextEvent takes from the window system.
 int asyncKeyState(Key key);
 
+// The two readings every caller makes, the same on every platform. Both are queries, so both
+// consume the key's press bit.
+// A fresh press: down now and pressed since the previous query (state exactly 0x8001).
+inline bool keyEdge(Key key) { return asyncKeyState(key) == 0x8001; }
+// Down now, or pressed and let go since the previous query (any bit set).
+inline bool keyHeld(Key key) { return asyncKeyState(key) != 0; }
+
 // ---- window -------------------------------------------------------------------------------
 
 // The pixel layout of the writable surface: bits per pixel (bytes per pixel x 8) and channel masks.

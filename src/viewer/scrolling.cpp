@@ -11,21 +11,14 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-bool held(platform::Key key) { return platform::asyncKeyState(key) != 0; }
-bool edge(platform::Key key) { return platform::asyncKeyState(key) == 0x8001; }
-
-} // namespace
-
 void initScrolling() { scrollState = ScrollState{}; }
 
 int maxTopLine() { return preparedPage.lineCount - 33; }
 
 void arrowStep() {
     const int maxTop = maxTopLine();
-    const bool down = held(platform::Key::Down);
-    const bool up = held(platform::Key::Up);
+    const bool down = platform::keyHeld(platform::Key::Down);
+    const bool up = platform::keyHeld(platform::Key::Up);
     ScrollState& s = scrollState;
     if (down && s.scrollTop < maxTop) {
         s.subLineOffset -= 6;
@@ -59,11 +52,12 @@ void wheelStep() {
 void pageKeyStep() {
     ScrollState& s = scrollState;
     const int maxTop = maxTopLine();
-    if (edge(platform::Key::PageUp) && s.scrollTop > 0) s.scrollTop = std::max(s.scrollTop - 33, 0);
-    if (edge(platform::Key::PageDown) && s.scrollTop < maxTop)
+    if (platform::keyEdge(platform::Key::PageUp) && s.scrollTop > 0)
+        s.scrollTop = std::max(s.scrollTop - 33, 0);
+    if (platform::keyEdge(platform::Key::PageDown) && s.scrollTop < maxTop)
         s.scrollTop = std::min(s.scrollTop + 33, maxTop);
-    if (edge(platform::Key::End)) s.scrollTop = std::max(maxTop, 0);
-    if (edge(platform::Key::Home)) s.scrollTop = 0;
+    if (platform::keyEdge(platform::Key::End)) s.scrollTop = std::max(maxTop, 0);
+    if (platform::keyEdge(platform::Key::Home)) s.scrollTop = 0;
 }
 
 void shortPageRule() { scrollState.subLineOffset = 5; }

@@ -56,4 +56,24 @@ TEST_F(KeyState, KeysAreIndependent) {
     EXPECT_EQ(platform::asyncKeyState(Key::F3), 0x8001);
 }
 
+// keyEdge is true only for a press the query has not seen yet; keyHeld for any set bit, a tap
+// between two queries included. Each call is a query and consumes the press bit.
+TEST_F(KeyState, EdgeAndHeldReadTheStateAsTheControlsNeed) {
+    headless::keyDown(0, Key::Down);
+    headless::keyDown(1, Key::PageDown);
+    headless::keyUp(1, Key::PageDown);
+    frame();
+    EXPECT_TRUE(platform::keyEdge(Key::Down));
+    EXPECT_FALSE(platform::keyEdge(Key::Down)) << "a held key gives one edge";
+    EXPECT_TRUE(platform::keyHeld(Key::Down));
+    frame();
+    EXPECT_FALSE(platform::keyEdge(Key::PageDown)) << "a tap that is already up is no edge (0x0001)";
+    EXPECT_FALSE(platform::keyHeld(Key::PageDown)) << "the edge query consumed the press bit";
+    headless::keyTap(2, Key::Up);
+    frame();
+    frame();
+    EXPECT_TRUE(platform::keyHeld(Key::Up)) << "pressed and let go since the last query";
+    EXPECT_FALSE(platform::keyHeld(Key::Up));
+}
+
 } // namespace
