@@ -62,12 +62,18 @@ int daysInMonth(int year, int month) {
     return month == 2 && leap ? 29 : days[month];
 }
 
-bool parseDate(std::string_view s, Release& r) {
-    if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
-    if (!parseNumber(s.substr(0, 4), r.year) || !parseNumber(s.substr(5, 2), r.month) ||
-        !parseNumber(s.substr(8, 2), r.day))
-        return false;
-    return r.month >= 1 && r.month <= 12 && r.day >= 1 && r.day <= daysInMonth(r.year, r.month);
+// Empty when the field is a possible day; otherwise what is wrong with it.
+std::string dateFault(std::string_view s, Release& r) {
+    const std::string quoted = "date '" + std::string(s) + "'";
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-' || !parseNumber(s.substr(0, 4), r.year) ||
+        !parseNumber(s.substr(5, 2), r.month) || !parseNumber(s.substr(8, 2), r.day))
+        return quoted + " is not a day written YYYY-MM-DD";
+    if (r.year < FirstYear || r.year > LastYear)
+        return quoted + ": the year must be " + std::to_string(FirstYear) + " to " + std::to_string(LastYear);
+    if (r.month < 1 || r.month > 12) return quoted + ": the month must be 01 to 12";
+    if (r.day < 1 || r.day > daysInMonth(r.year, r.month))
+        return quoted + ": the month has " + std::to_string(daysInMonth(r.year, r.month)) + " days";
+    return {};
 }
 
 bool printable(std::string_view s) {
@@ -77,6 +83,33 @@ bool printable(std::string_view s) {
 }
 
 int monthIndex(int year, int month) { return year * 12 + month - 1; }
+
+// The limits of the pages as a whole: the all-time chart's year columns and the length of the
+// release stats page. Reported at the table's last line, as they follow from the whole table.
+void wholeTableFaults(const std::vector<Release>& releases, int lastLine, std::vector<TableFault>& faults) {
+    if (releases.size() > MaxReleases) {
+        faults.push_back({lastLine, "the table has " + std::to_string(releases.size()) +
+                                        " releases; at most " + std::to_string(MaxReleases)});
+        return;
+    }
+    int first = LastYear, last = FirstYear;
+    std::vector<std::string> groups;
+    for (const Release& r : releases) {
+        first = std::min(first, r.year);
+        last = std::max(last, r.year);
+        groups.push_back(r.group);
+    }
+    if (!releases.empty() && last - first + 1 > MaxYears)
+        faults.push_back({lastLine, "the table runs from " + std::to_string(first) + " to " +
+                                        std::to_string(last) + "; the all-time chart has room for " +
+                                        std::to_string(MaxYears) + " years"});
+    std::sort(groups.begin(), groups.end());
+    const size_t groupCount = size_t(std::unique(groups.begin(), groups.end()) - groups.begin());
+    if (groupCount > MaxGroups)
+        faults.push_back({lastLine, "the table has " + std::to_string(groupCount) +
+                                        " groups; the release stats page has room for " +
+                                        std::to_string(MaxGroups)});
+}
 
 } // namespace
 
@@ -109,8 +142,8 @@ bool parseReleases(std::string_view csv, std::vector<Release>& releases, std::ve
             continue;
         }
         Release r;
-        if (!parseDate(fields[0], r)) {
-            faults.push_back({number, "date '" + fields[0] + "' is not a day written YYYY-MM-DD"});
+        if (const std::string fault = dateFault(fields[0], r); !fault.empty()) {
+            faults.push_back({number, fault});
             continue;
         }
         r.group = fields[1];
@@ -124,6 +157,12 @@ bool parseReleases(std::string_view csv, std::vector<Release>& releases, std::ve
             faults.push_back({number, "group, title and platform take printable ASCII only"});
             continue;
         }
+        if (r.group.size() > MaxGroupName || r.title.size() > MaxTitle || r.platform.size() > MaxPlatform) {
+            faults.push_back({number, "a group name takes at most " + std::to_string(MaxGroupName) +
+                                          " characters, a title " + std::to_string(MaxTitle) +
+                                          ", a platform " + std::to_string(MaxPlatform)});
+            continue;
+        }
         r.kind = -1;
         for (int k = 0; k < KindCount; ++k)
             if (fields[3] == KindNames[k]) r.kind = k;
@@ -135,6 +174,7 @@ bool parseReleases(std::string_view csv, std::vector<Release>& releases, std::ve
         releases.push_back(std::move(r));
     }
     if (!headerSeen) faults.push_back({1, "the table is empty"});
+    if (faults.size() == faultsBefore) wholeTableFaults(releases, number, faults);
     return faults.size() == faultsBefore;
 }
 
@@ -172,6 +212,17 @@ std::string titleWinner(const std::vector<RankedGroup>& chart) {
     for (const RankedGroup& g : chart) {
         if (g.rank != 1) break;
         if (!best || g.releases > best->releases) best = &g; // alphabetical order already holds
+    }
+    return best ? best->group : std::string();
+}
+
+std::string runnerUpOf(const std::vector<RankedGroup>& chart) {
+    const std::string winner = titleWinner(chart);
+    const RankedGroup* best = nullptr;
+    for (const RankedGroup& g : chart) {
+        if (g.group == winner) continue;
+        if (!best || g.points > best->points || (g.points == best->points && g.releases > best->releases))
+            best = &g; // alphabetical order already holds
     }
     return best ? best->group : std::string();
 }

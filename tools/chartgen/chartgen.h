@@ -15,6 +15,15 @@ extern const char* const KindNames[KindCount];    // as in the table: "demo", "i
 extern const char* const KindHeadings[KindCount]; // "DEMO", "INTRO", "MUSIC", "GFX", "TOOL", "GAME"
 extern const int KindPoints[KindCount];           // chart points a release of each kind earns
 
+// Limits of the table, so that every chart fits its columns and every page its 4999 lines.
+constexpr int FirstYear = 1980, LastYear = 2099; // the years a date may name
+constexpr int MaxYears = 10;                     // from the first year of the table to the last
+constexpr size_t MaxGroups = 150;
+constexpr size_t MaxReleases = 100000;
+constexpr size_t MaxGroupName = 12; // the block lettering of a name fits one page line
+constexpr size_t MaxTitle = 36;
+constexpr size_t MaxPlatform = 10;
+
 struct Release {
     int year = 0, month = 0, day = 0;
     std::string group, title;
@@ -56,6 +65,10 @@ std::vector<RankedGroup> rankGroups(const std::vector<Release>& releases, const 
 // Empty when the period has no releases.
 std::string titleWinner(const std::vector<RankedGroup>& chart);
 
+// Second place by the same rule: the best of the others on points, then releases, then the
+// alphabet. Empty when the chart has fewer than two groups.
+std::string runnerUpOf(const std::vector<RankedGroup>& chart);
+
 // Releases in each month of a year, index 1..12 (0 unused), of one group or, with an empty name,
 // of every group.
 std::array<int, 13> monthTotals(const std::vector<Release>& releases, int year, std::string_view group = {});
@@ -73,9 +86,14 @@ std::vector<std::u32string> blockLetters(std::string_view text);
 
 // One generated page source.
 struct PageFile {
-    std::string name; // file name, e.g. "01-monthly-chart.txt"
-    std::string text; // the page source, UTF-8
+    std::string name;                // file name, e.g. "01-monthly-chart.txt"
+    std::string text;                // the page source, UTF-8
+    std::vector<std::string> faults; // why the page compiler refuses it; empty for a good page
 };
+
+// The pages chartgen makes, in the order it makes them.
+constexpr int ChartPageCount = 6;
+extern const int ChartPages[ChartPageCount]; // 1, 3, 4, 5, 7, 8
 
 // Hand-written page lines the generator puts before the end marker of one page (the article of
 // the group of the month, for example), in the page source format.
@@ -85,11 +103,17 @@ struct Notes {
     std::string text;
 };
 
-// The chart pages (1, 3, 4, 5, 7 and 8) for the latest month of the table and its year.
+// Checks notes as the page compiler would, with faults at the notes file's own lines ("file:line:
+// column: what is wrong"); notes for a page chartgen does not make are refused. False on a fault.
+bool checkNotes(const Notes& notes, const std::string& file, std::vector<std::string>& faults);
+
+// The chart pages (1, 3, 4, 5, 7 and 8) for the latest month of the table and its year. A page
+// longer than a screen gets a blank last line. Faults of the page compiler land in each page's faults.
 std::vector<PageFile> buildChartPages(const std::vector<Release>& releases, const std::vector<Notes>& notes);
 
 // The command line: chartgen --releases FILE [--notes DIR] --out DIR. Notes are the files
-// NN-*.txt of the notes folder, NN the page. Returns 0, or 1 with one line per fault on err.
+// NN-*.txt of the notes folder, NN the page. Returns 0, or 1 with one line per fault on err and
+// no page written; the six pages are replaced together.
 int runChartgen(const std::vector<std::string>& args, std::ostream& err);
 
 } // namespace chartgen

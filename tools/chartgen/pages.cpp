@@ -1,5 +1,6 @@
 // The chart and statistics pages, laid out in the page source format, and the command line.
 #include "chartgen.h"
+#include "pagec.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -101,7 +102,8 @@ class Page {
     }
     size_t size() const { return lines_.size(); }
 
-    std::string source(const std::string& header, const std::string& notes) const {
+    // The source text; closingBlank adds a blank line just before the end marker.
+    std::string source(const std::string& header, const std::string& notes, bool closingBlank) const {
         std::ostringstream out;
         out << header << "page " << number_ << "\n";
         if (style_ != '1') out << "default style " << style_ << "\n";
@@ -112,6 +114,7 @@ class Page {
             out << "\n# Notes written by the editor:\n" << notes;
             if (notes.back() != '\n') out << "\n";
         }
+        if (closingBlank) out << "|\n";
         out << "|<END>\n";
         return out.str();
     }
@@ -238,6 +241,7 @@ struct Scene {
 
 // ---- page 1: the monthly chart
 
+constexpr int MonthlyPlaces = 20, YearlyPlaces = 30, BusiestMonths = 10; // every group of a place is shown
 constexpr int KindEnd = 26, KindStep = 6; // right ends of the kind columns of the monthly chart
 
 void kindCells(const RankedGroup& g, Line& l) {
@@ -269,7 +273,7 @@ Page monthlyChart(const Scene& s) {
     const auto chart = rankGroups(s.releases, monthPeriod(s.month / 100, s.month % 100));
     const int before = previousMonth(s.month);
     const auto lastChart = rankGroups(s.releases, monthPeriod(before / 100, before % 100));
-    for (size_t i = 0; i < chart.size() && i < 20; ++i) {
+    for (size_t i = 0; i < chart.size() && chart[i].rank <= MonthlyPlaces; ++i) {
         const RankedGroup& g = chart[i];
         Line& l = page.line();
         rankAndName(l, chart, i);
@@ -317,11 +321,8 @@ Page groupOfTheMonth(const Scene& s) {
     const RankedGroup* y = find(yearChart, winner);
     const RankedGroup* a = find(allChart, winner);
     std::string runnerUp;
-    for (const RankedGroup& other : chart)
-        if (other.group != winner) {
-            runnerUp = other.group + " WITH " + std::to_string(other.points) + " POINTS";
-            break;
-        }
+    if (const RankedGroup* second = find(chart, runnerUpOf(chart)))
+        runnerUp = second->group + " WITH " + std::to_string(second->points) + " POINTS";
     auto stat = [&](const std::string& label, const std::string& value, const std::string& label2,
                     const std::string& value2) {
         Line& l = page.line();
@@ -361,6 +362,100 @@ Page groupOfTheMonth(const Scene& s) {
 
 // ---- page 4: per-group statistics
 
+// One group's figures over the whole table.
+struct GroupFacts {
+    const RankedGroup* all = nullptr; // its line of the all-time chart
+    std::vector<int> years;           // releases per year from the table's first year
+    int first = 0, last = 0;          // its first and last year with releases
+    int best = 0, bestCount = 0;      // its busiest year (the earliest of equals) and its releases
+    std::string mainPlatform;         // the platform of most releases (the alphabetically first of equals)
+    int mainCount = 0;
+    const Release* firstRelease = nullptr;
+    const Release* lastRelease = nullptr;
+};
+
+GroupFacts groupFacts(const Scene& s, const std::vector<RankedGroup>& allChart, const std::string& group) {
+    GroupFacts f;
+    f.all = find(allChart, group);
+    f.years = yearTotals(s.releases, s.firstYear, s.year, group);
+    std::map<std::string, int> platforms;
+    for (const Release& r : s.releases) {
+        if (r.group != group) continue;
+        if (!f.firstRelease) f.firstRelease = &r;
+        f.lastRelease = &r;
+        ++platforms[r.platform];
+    }
+    for (size_t i = 0; i < f.years.size(); ++i)
+        if (f.years[i]) {
+            if (!f.first) f.first = s.firstYear + int(i);
+            f.last = s.firstYear + int(i);
+            if (f.years[i] > f.bestCount) f.bestCount = f.years[i], f.best = s.firstYear + int(i);
+        }
+    for (const auto& [p, n] : platforms)
+        if (n > f.mainCount) f.mainPlatform = p, f.mainCount = n;
+    return f;
+}
+
+void datedTitle(Page& page, const char* label, const Release& r) {
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", r.year, r.month, r.day);
+    page.line().add(label, Heading).add(date, Dim).add("  " + r.title.substr(0, 40), Name);
+}
+
+void groupSection(Page& page, const Scene& s, const std::string& group, const GroupFacts& f,
+                  const char (&colours)[4]) {
+    const RankedGroup& all = *f.all;
+    page.blank();
+    blockName(page, group, colours);
+    page.blank();
+    page.line()
+        .add("  ACTIVE ", Heading)
+        .add(f.first == f.last ? std::to_string(f.first)
+                               : std::to_string(f.first) + "-" + std::to_string(f.last),
+             Count)
+        .add("   RELEASES ", Heading)
+        .add(std::to_string(all.releases), Count)
+        .add("   ALLTIME PLACE ", Heading)
+        .add(std::to_string(all.rank), Count)
+        .add("   BEST YEAR ", Heading)
+        .add(std::to_string(f.best) + " (" + std::to_string(f.bestCount) + ")", Count);
+    page.line()
+        .add("  MAIN PLATFORM ", Heading)
+        .add(upper(f.mainPlatform) + " (" +
+                 std::to_string((f.mainCount * 100 + all.releases / 2) / all.releases) + "%)",
+             Count);
+    datedTitle(page, "  FIRST  ", *f.firstRelease);
+    datedTitle(page, "  LATEST ", *f.lastRelease);
+    page.blank();
+    for (size_t i = 0; i < f.years.size(); ++i) {
+        Line& l = page.line();
+        l.add("  " + std::to_string(s.firstYear + int(i)) + "  ", Heading);
+        if (f.years[i])
+            l.add(bar(f.years[i], 1.0, 56), s.firstYear + int(i) == f.best ? Lead : Name)
+                .right(std::to_string(f.years[i]), 67, Count);
+        else
+            l.add(".", Dim);
+    }
+    page.blank();
+    // The kinds as one stacked bar of 60 cells, then the counts under it.
+    Line& stack = page.line();
+    stack.add("  KINDS ", Heading);
+    int cellsUsed = 0, runningCount = 0;
+    for (int k = 0; k < KindCount; ++k) {
+        runningCount += all.kinds[k];
+        const int until = (runningCount * 60 + all.releases / 2) / all.releases;
+        stack.add(std::u32string(size_t(until - cellsUsed), U'\u2588'), KindColours[k]);
+        cellsUsed = until;
+    }
+    Line& legend = page.line();
+    legend.to(8);
+    for (int k = 0; k < KindCount; ++k)
+        legend.add(std::string(KindHeadings[k]) + " ", KindColours[k])
+            .add(std::to_string(all.kinds[k]) + "   ", Count);
+    page.blank();
+    page.line('8');
+}
+
 Page groupStats(const Scene& s) {
     Page page(4, '1');
     titleLines(page, "GROUP RELEASE STATS",
@@ -373,91 +468,9 @@ Page groupStats(const Scene& s) {
     const auto allChart = rankGroups(s.releases, {s.firstYear, 1, s.month / 100, s.month % 100});
     const char colours[4][4] = {
         {'D', 'M', '4', '5'}, {'G', 'H', 'P', 'Q'}, {'S', '7', '8', '9'}, {'J', 'K', 'P', 'Q'}};
-    int index = 0;
-    for (const std::string& group : s.groups) {
-        const RankedGroup* all = find(allChart, group);
-        const auto years = yearTotals(s.releases, s.firstYear, s.year, group);
-        int first = 0, last = 0, best = 0, bestCount = 0;
-        std::map<std::string, int> platforms;
-        const Release* firstRelease = nullptr;
-        const Release* lastRelease = nullptr;
-        for (const Release& r : s.releases) {
-            if (r.group != group) continue;
-            if (!firstRelease) firstRelease = &r;
-            lastRelease = &r;
-            ++platforms[r.platform];
-        }
-        for (size_t i = 0; i < years.size(); ++i)
-            if (years[i]) {
-                if (!first) first = s.firstYear + int(i);
-                last = s.firstYear + int(i);
-                if (years[i] > bestCount) bestCount = years[i], best = s.firstYear + int(i);
-            }
-        std::string mainPlatform;
-        int mainCount = 0;
-        for (const auto& [p, n] : platforms)
-            if (n > mainCount) mainPlatform = p, mainCount = n;
-
-        page.blank();
-        blockName(page, group, colours[index++ % 4]);
-        page.blank();
-        page.line()
-            .add("  ACTIVE ", Heading)
-            .add(first == last ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(last),
-                 Count)
-            .add("   RELEASES ", Heading)
-            .add(std::to_string(all->releases), Count)
-            .add("   ALLTIME PLACE ", Heading)
-            .add(std::to_string(all->rank), Count)
-            .add("   BEST YEAR ", Heading)
-            .add(std::to_string(best) + " (" + std::to_string(bestCount) + ")", Count);
-        page.line()
-            .add("  MAIN PLATFORM ", Heading)
-            .add(upper(mainPlatform) + " (" +
-                     std::to_string((mainCount * 100 + all->releases / 2) / all->releases) + "%)",
-                 Count);
-        char date[16];
-        std::snprintf(date, sizeof date, "%04d-%02d-%02d", firstRelease->year, firstRelease->month,
-                      firstRelease->day);
-        page.line()
-            .add("  FIRST  ", Heading)
-            .add(date, Dim)
-            .add("  " + firstRelease->title.substr(0, 40), Name);
-        std::snprintf(date, sizeof date, "%04d-%02d-%02d", lastRelease->year, lastRelease->month,
-                      lastRelease->day);
-        page.line()
-            .add("  LATEST ", Heading)
-            .add(date, Dim)
-            .add("  " + lastRelease->title.substr(0, 40), Name);
-        page.blank();
-        for (size_t i = 0; i < years.size(); ++i) {
-            Line& l = page.line();
-            l.add("  " + std::to_string(s.firstYear + int(i)) + "  ", Heading);
-            if (years[i])
-                l.add(bar(years[i], 1.0, 56), s.firstYear + int(i) == best ? Lead : Name)
-                    .right(std::to_string(years[i]), 67, Count);
-            else
-                l.add(".", Dim);
-        }
-        page.blank();
-        // The kinds as one stacked bar of 60 cells, then the counts under it.
-        Line& stack = page.line();
-        stack.add("  KINDS ", Heading);
-        int cellsUsed = 0, runningCount = 0;
-        for (int k = 0; k < KindCount; ++k) {
-            runningCount += all->kinds[k];
-            const int until = (runningCount * 60 + all->releases / 2) / all->releases;
-            stack.add(std::u32string(until - cellsUsed, U'\u2588'), KindColours[k]);
-            cellsUsed = until;
-        }
-        Line& legend = page.line();
-        legend.to(8);
-        for (int k = 0; k < KindCount; ++k)
-            legend.add(std::string(KindHeadings[k]) + " ", KindColours[k])
-                .add(std::to_string(all->kinds[k]) + "   ", Count);
-        page.blank();
-        page.line('8');
-    }
+    size_t index = 0;
+    for (const std::string& group : s.groups)
+        groupSection(page, s, group, groupFacts(s, allChart, group), colours[index++ % 4]);
     page.blank();
     page.line().add("  " + std::to_string(s.groups.size()) + " GROUPS, " + std::to_string(s.releases.size()) +
                         " RELEASES. THE ALLTIME STATS RANK THEM ALL.",
@@ -500,7 +513,7 @@ Page yearlyStats(const Scene& s) {
         l.right("RELS", 64, Heading).right("POINTS", 72, Heading);
     });
     const auto chart = rankGroups(s.releases, yearPeriod(s.year));
-    for (size_t i = 0; i < chart.size() && i < 30; ++i) {
+    for (size_t i = 0; i < chart.size() && chart[i].rank <= YearlyPlaces; ++i) {
         const RankedGroup& g = chart[i];
         Line& l = page.line();
         rankAndName(l, chart, i);
@@ -656,7 +669,8 @@ Page alltimeStats(const Scene& s) {
     std::stable_sort(months.begin(), months.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
     entries.clear();
-    for (size_t i = 0; i < months.size() && i < 10; ++i)
+    for (size_t i = 0;
+         i < months.size() && (i < size_t(BusiestMonths) || months[i].first == months[i - 1].first); ++i)
         entries.push_back({std::string(MonthNames[months[i].second % 100]).substr(0, 3) + " " +
                                std::to_string(months[i].second / 100),
                            months[i].first});
@@ -695,7 +709,56 @@ std::string headerFor(const std::string& what, const Notes* notes) {
     return h + ": edit those and run `make assets`, not this file.\n";
 }
 
+// A page longer than one screen ends on a blank line: the arrow keys stop one slot short of the
+// last line, so a text line there could only be reached with End or the scrollbar.
+constexpr size_t ScreenLines = 32;
+
+bool endsShort(const pagec::PageOut& page) {
+    if (page.lines.size() < 2 || page.lines.size() - 1 <= ScreenLines) return false;
+    const std::string& last = page.lines[page.lines.size() - 2].text;
+    return last.find_first_not_of(' ') != std::string::npos;
+}
+
+bool readFile(const std::filesystem::path& p, std::string& text) {
+    std::error_code failed;
+    if (std::filesystem::is_directory(p, failed)) return false;
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    text = s.str();
+    return !in.bad();
+}
+
 } // namespace
+
+const int ChartPages[ChartPageCount] = {1, 3, 4, 5, 7, 8};
+
+bool checkNotes(const Notes& notes, const std::string& file, std::vector<std::string>& faults) {
+    if (std::find(std::begin(ChartPages), std::end(ChartPages), notes.page) == std::end(ChartPages)) {
+        faults.push_back(file + ": chartgen makes pages 1, 3, 4, 5, 7 and 8, not page " +
+                         std::to_string(notes.page));
+        return false;
+    }
+    // The notes are compiled as the body of a page of their own; the line numbers shift by the
+    // one header line.
+    std::string text = "page " + std::to_string(notes.page) + "\n" + notes.text;
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    text += "|<END>\n";
+    pagec::PageOut page;
+    std::vector<pagec::Fault> found;
+    if (pagec::parsePage({file, text}, page, found)) return true;
+    const int notesLines = int(std::count(notes.text.begin(), notes.text.end(), '\n')) +
+                           (notes.text.empty() || notes.text.back() == '\n' ? 0 : 1);
+    for (pagec::Fault f : found) {
+        if (f.line > notesLines + 1)
+            f.line = notesLines; // a fault seen at the closing marker
+        else if (f.line > 0)
+            f.line -= 1;
+        faults.push_back(pagec::formatFault(f));
+    }
+    return false;
+}
 
 std::vector<PageFile> buildChartPages(const std::vector<Release>& releases, const std::vector<Notes>& notes) {
     Scene s{releases, latestMonth(releases), latestMonth(releases) / 100, 0, {}};
@@ -732,13 +795,110 @@ std::vector<PageFile> buildChartPages(const std::vector<Release>& releases, cons
         const Notes* n = nullptr;
         for (const Notes& each : notes)
             if (each.page == number) n = &each;
-        out.push_back({m.name, m.page.source(headerFor(m.what, n), n ? n->text : std::string())});
+        const std::string header = headerFor(m.what, n);
+        const std::string text = n ? n->text : std::string();
+        PageFile file{m.name, m.page.source(header, text, false), {}};
+        pagec::PageOut compiled;
+        std::vector<pagec::Fault> found;
+        if (pagec::parsePage({file.name, file.text}, compiled, found)) {
+            if (endsShort(compiled)) file.text = m.page.source(header, text, true);
+        } else {
+            for (const pagec::Fault& f : found)
+                file.faults.push_back("chartgen: the page it made does not compile: " +
+                                      pagec::formatFault(f));
+        }
+        out.push_back(std::move(file));
     }
     return out;
 }
 
-int runChartgen(const std::vector<std::string>& args, std::ostream& err) {
+namespace {
+
+int usage(std::ostream& err) {
+    err << "usage: chartgen --releases FILE [--notes DIR] --out DIR\n";
+    return 1;
+}
+
+// The notes files NN-*.txt of a folder, in name order; false with the faults reported.
+bool readNotes(const std::string& dir, std::vector<Notes>& notes, std::ostream& err) {
     namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    std::error_code failed;
+    for (fs::directory_iterator it(dir, failed), end; !failed && it != end; it.increment(failed))
+        if (it->path().extension() == ".txt") files.push_back(it->path());
+    if (failed) {
+        err << dir << ": cannot read the notes folder\n";
+        return false;
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> faults;
+    for (const fs::path& p : files) {
+        const std::string name = p.filename().string();
+        if (name.size() < 3 || !isdigit(static_cast<unsigned char>(name[0])) ||
+            !isdigit(static_cast<unsigned char>(name[1])) || name[2] != '-') {
+            faults.push_back(p.string() + ": a notes file is named NN-name.txt, NN the page it belongs to");
+            continue;
+        }
+        Notes n{(name[0] - '0') * 10 + (name[1] - '0'), (fs::path(dir).filename() / name).string(), {}};
+        if (!readFile(p, n.text)) {
+            faults.push_back(p.string() + ": cannot read");
+            continue;
+        }
+        for (const Notes& other : notes)
+            if (other.page == n.page)
+                faults.push_back(p.string() + ": a second notes file for page " + std::to_string(n.page) +
+                                 " (" + other.name + ")");
+        checkNotes(n, p.string(), faults);
+        notes.push_back(std::move(n));
+    }
+    for (const std::string& f : faults)
+        err << f << "\n";
+    return faults.empty();
+}
+
+// Writes every page to a temporary file first and renames them only when all were written, so
+// the folder holds either the old set or the new one.
+bool writePages(const std::filesystem::path& dir, const std::vector<PageFile>& pages, std::ostream& err) {
+    namespace fs = std::filesystem;
+    std::error_code failed;
+    if (!fs::is_directory(dir, failed)) {
+        err << dir.string() << ": not a folder\n";
+        return false;
+    }
+    for (const PageFile& page : pages)
+        if (fs::exists(dir / page.name, failed) && !fs::is_regular_file(dir / page.name, failed)) {
+            err << (dir / page.name).string() << ": in the way of a page, not a file\n";
+            return false;
+        }
+    std::vector<fs::path> temporaries;
+    auto removeTemporaries = [&] {
+        for (const fs::path& t : temporaries)
+            fs::remove(t, failed);
+    };
+    for (const PageFile& page : pages) {
+        const fs::path temporary = dir / ("." + page.name + ".tmp");
+        temporaries.push_back(temporary);
+        std::ofstream out(temporary, std::ios::binary);
+        out << page.text;
+        out.close();
+        if (!out) {
+            err << temporary.string() << ": cannot write\n";
+            removeTemporaries();
+            return false;
+        }
+    }
+    for (size_t i = 0; i < pages.size(); ++i) {
+        fs::rename(temporaries[i], dir / pages[i].name, failed);
+        if (failed) {
+            err << (dir / pages[i].name).string() << ": cannot write: " << failed.message() << "\n";
+            removeTemporaries();
+            return false;
+        }
+    }
+    return true;
+}
+
+int generate(const std::vector<std::string>& args, std::ostream& err) {
     std::string table, notesDir, outDir;
     for (size_t i = 0; i < args.size(); ++i) {
         const bool hasValue = i + 1 < args.size();
@@ -748,23 +908,10 @@ int runChartgen(const std::vector<std::string>& args, std::ostream& err) {
             notesDir = args[++i];
         else if (args[i] == "--out" && hasValue)
             outDir = args[++i];
-        else {
-            err << "usage: chartgen --releases FILE [--notes DIR] --out DIR\n";
-            return 1;
-        }
+        else
+            return usage(err);
     }
-    if (table.empty() || outDir.empty()) {
-        err << "usage: chartgen --releases FILE [--notes DIR] --out DIR\n";
-        return 1;
-    }
-    auto readFile = [](const fs::path& p, std::string& text) {
-        std::ifstream in(p, std::ios::binary);
-        if (!in) return false;
-        std::ostringstream s;
-        s << in.rdbuf();
-        text = s.str();
-        return true;
-    };
+    if (table.empty() || outDir.empty()) return usage(err);
     std::string csv;
     if (!readFile(table, csv)) {
         err << table << ": cannot read\n";
@@ -782,39 +929,26 @@ int runChartgen(const std::vector<std::string>& args, std::ostream& err) {
         return 1;
     }
     std::vector<Notes> notes;
-    if (!notesDir.empty()) {
-        std::vector<fs::path> files;
-        std::error_code failed;
-        for (fs::directory_iterator it(notesDir, failed), end; !failed && it != end; it.increment(failed))
-            if (it->path().extension() == ".txt") files.push_back(it->path());
-        if (failed) {
-            err << notesDir << ": cannot read the notes folder\n";
-            return 1;
+    if (!notesDir.empty() && !readNotes(notesDir, notes, err)) return 1;
+    const std::vector<PageFile> pages = buildChartPages(releases, notes);
+    bool clean = true;
+    for (const PageFile& page : pages)
+        for (const std::string& f : page.faults) {
+            err << f << "\n";
+            clean = false;
         }
-        std::sort(files.begin(), files.end());
-        for (const fs::path& p : files) {
-            const std::string name = p.filename().string();
-            if (name.size() < 3 || !isdigit(static_cast<unsigned char>(name[0])) ||
-                !isdigit(static_cast<unsigned char>(name[1])) || name[2] != '-')
-                continue;
-            Notes n{std::stoi(name.substr(0, 2)), (fs::path(notesDir).filename() / name).string(), {}};
-            if (!readFile(p, n.text)) {
-                err << p.string() << ": cannot read\n";
-                return 1;
-            }
-            notes.push_back(std::move(n));
-        }
+    return clean && writePages(outDir, pages, err) ? 0 : 1;
+}
+
+} // namespace
+
+int runChartgen(const std::vector<std::string>& args, std::ostream& err) {
+    try {
+        return generate(args, err);
+    } catch (const std::exception& e) {
+        err << "chartgen: " << e.what() << "\n";
+        return 1;
     }
-    for (const PageFile& page : buildChartPages(releases, notes)) {
-        std::ofstream out(fs::path(outDir) / page.name, std::ios::binary);
-        out << page.text;
-        out.close();
-        if (!out) {
-            err << (fs::path(outDir) / page.name).string() << ": cannot write\n";
-            return 1;
-        }
-    }
-    return 0;
 }
 
 } // namespace chartgen
