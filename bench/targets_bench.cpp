@@ -4,7 +4,6 @@
 // plus the 1.92 MB conversion), libxmp rendering the tune on its own, the time a SID refill must cover.
 // Each figure is the median of nine repetitions, interleaved with those of the other figures.
 #include "app/app.h"
-#include "app/viewer_state.h"
 #include "chrome/transitions.h"
 #include "content/issue_content.h"
 #include "content/prepared_page.h"
@@ -19,6 +18,7 @@
 #include "music/music.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "viewer/viewer_clock.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>

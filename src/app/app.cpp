@@ -1,17 +1,17 @@
 // Start-up order, the viewer loop with its frame timing, and shutdown.
 #include "app/app.h"
 
-#include "app/viewer_state.h"
 #include "chrome/analyzer.h"
 #include "chrome/buttons.h"
 #include "chrome/menu.h"
 #include "chrome/mouse.h"
-#include "chrome/program_data.h"
 #include "chrome/status_scroller.h"
+#include "chrome/transitions.h"
 #include "content/issue_content.h"
 #include "content/prepared_page.h"
 #include "display/display_window.h"
 #include "display/frame_buffer.h"
+#include "display/pixel_convert.h"
 #include "display/skin.h"
 #include "display/skins.h"
 #include "intro/intro.h"
@@ -21,10 +21,7 @@
 #include "viewer/font_sheet.h"
 #include "viewer/page_text.h"
 #include "viewer/scrolling.h"
-
-double viewerPhase = 0.0;
-double viewerFrameStart = 0.0;
-int quitRequested = 0;
+#include "viewer/viewer_clock.h"
 
 namespace {
 
@@ -32,18 +29,15 @@ const char* const DisplayTitle = "QUILLMERE ISSUE 38 - the chart engine";
 
 bool shutdownRequested() { return platform::quitSignalled(); }
 
-} // namespace
-
 bool escapeEdge() { return platform::keyEdge(platform::Key::Escape); }
 
+} // namespace
+
 void buildProgramTables() {
-    viewerPhase = 0.0;
-    viewerFrameStart = 0.0;
-    quitRequested = 0;
+    initViewerClock();
     currentSkin = SkinGrunge;
-    restartProgramData();
     fillIssuePages();
-    preparePage(11);
+    openPage(EditorialPage);
     setIssueTexts();
     recordSidTuneLengths();
     initialiseSkinPictures();
@@ -55,6 +49,7 @@ void buildProgramTables() {
     resetAnalyzer();
     initMusic();
     initStatusScroller();
+    initTransitions(drawViewerFrame);
     initIntro();
 }
 
@@ -75,27 +70,28 @@ void startViewer() {
 }
 
 void runViewerFrame() {
-    viewerFrameStart = platform::clockSeconds();
+    startViewerClockFrame();
     arrowStep();
     wheelStep();
     buttonStep();
     menuStep();
     drawViewerFrame();
-    if (preparedPage.lineCount > 32) {
+    if (preparedPage.lineCount > ShortPageLines) {
         drawScrollThumb();
-        updateScrollbarDrag();
+        scrollbarMouseStep();
     } else {
         shortPageRule();
     }
     drawPointer(mouseState.x, mouseState.y);
     displayPresent(screenBuffer.pixels);
     mouseInputStep();
+    pageKeyStep();
     platform::sleepMs(1);
-    viewerPhase += (platform::clockSeconds() - viewerFrameStart) * 250.0;
+    advanceViewerClock();
 }
 
 void runViewerLoop() {
-    while (!escapeEdge() && !quitRequested && !shutdownRequested())
+    while (!escapeEdge() && !buttonState.quitRequested && !shutdownRequested())
         runViewerFrame();
 }
 

@@ -1,17 +1,17 @@
 // Side buttons: skin keys, QUIT, the menu modes, RULES and HELP, MUTE and the four tunes.
 #include "chrome/buttons.h"
 
-#include "app/viewer_state.h"
 #include "chrome/menu.h"
 #include "chrome/mouse_state.h"
 #include "chrome/program_data.h"
 #include "chrome/status_scroller.h"
 #include "chrome/transitions.h"
-#include "content/prepared_page.h"
+#include "content/issue_content.h"
 #include "display/frame_buffer.h"
 #include "display/skin.h"
 #include "music/music.h"
 #include "platform/platform.h"
+#include "viewer/scrolling.h"
 
 #include <algorithm>
 
@@ -23,7 +23,7 @@ bool clickAvailable() { return mouseState.buttonDown && !mouseState.clickLatch; 
 
 void showPage(int page) {
     closingTransition();
-    preparePage(page);
+    openPage(page);
     openingTransition();
     clearMenuSelection();
 }
@@ -32,21 +32,22 @@ void showPage(int page) {
 
 void initButtons() {
     buttonState = ButtonState{};
+    ProgramDataReader data(ButtonDataStart);
     for (int i = 1; i <= ButtonCount; ++i) {
         SideButton& b = buttonState.buttons[i];
-        b.x1 = readProgramData();
-        b.y1 = readProgramData();
-        b.width1 = readProgramData();
-        b.height1 = readProgramData();
-        b.selected = readProgramData();
-        b.hoverGlow = readProgramData();
+        b.x1 = data.next();
+        b.y1 = data.next();
+        b.width1 = data.next();
+        b.height1 = data.next();
+        b.selected = data.next() != 0;
+        b.hoverGlow = data.next();
     }
     for (int i = 1; i <= ButtonCount; ++i) {
         SideButton& b = buttonState.buttons[i];
-        b.x2 = readProgramData();
-        b.y2 = readProgramData();
-        b.width2 = readProgramData();
-        b.height2 = readProgramData();
+        b.x2 = data.next();
+        b.y2 = data.next();
+        b.width2 = data.next();
+        b.height2 = data.next();
     }
 }
 
@@ -70,48 +71,48 @@ void buttonStep() {
     if (clickAvailable()) {
         for (int i = ButtonQuit; i <= ButtonHelp; ++i) {
             if (buttons[i].selected || !insideButton(i, mx, my)) continue;
-            mouseState.clickLatch = 1;
+            mouseState.clickLatch = true;
             for (int j = ButtonQuit; j <= ButtonHelp; ++j)
-                buttons[j].selected = 0;
-            buttons[i].selected = 1;
+                buttons[j].selected = false;
+            buttons[i].selected = true;
             switch (i) {
-            case ButtonQuit: quitRequested = 1; break;
-            case ButtonCharts: buttonState.menuMode = 1; break;
-            case ButtonArticles: buttonState.menuMode = 2; break;
-            case ButtonRules: showPage(12); break;
-            case ButtonHelp: showPage(10); break;
+            case ButtonQuit: buttonState.quitRequested = true; break;
+            case ButtonCharts: buttonState.menuMode = MenuMode::Charts; break;
+            case ButtonArticles: buttonState.menuMode = MenuMode::Articles; break;
+            case ButtonRules: showPage(RulesPage); break;
+            case ButtonHelp: showPage(HelpPage); break;
             }
         }
     }
     if (clickAvailable() && !buttons[ButtonMute].selected && insideButton(ButtonMute, mx, my)) {
-        mouseState.clickLatch = 1;
+        mouseState.clickLatch = true;
         muteOn();
-        buttons[ButtonMute].selected = 1;
+        buttons[ButtonMute].selected = true;
     }
     if (clickAvailable() && buttons[ButtonMute].selected && insideButton(ButtonMute, mx, my)) {
-        mouseState.clickLatch = 1;
+        mouseState.clickLatch = true;
         muteOff();
-        buttons[ButtonMute].selected = 0;
+        buttons[ButtonMute].selected = false;
     }
     if (clickAvailable()) {
         for (int i = ButtonMusic1; i <= ButtonCount; ++i) {
             if (buttons[i].selected || !insideButton(i, mx, my)) continue;
-            mouseState.clickLatch = 1;
+            mouseState.clickLatch = true;
             for (int j = ButtonMusic1; j <= ButtonCount; ++j)
-                buttons[j].selected = 0;
-            buttons[ButtonMute].selected = 0;
-            buttons[i].selected = 1;
-            resetStatusScroller(i - 6);
-            startTune(i - 6);
+                buttons[j].selected = false;
+            buttons[ButtonMute].selected = false;
+            buttons[i].selected = true;
+            resetStatusScroller(tuneOfButton(i));
+            startTune(tuneOfButton(i));
         }
     }
-    if (buttonState.menuMode == 1) buttons[ButtonCharts].selected = 1;
-    if (buttonState.menuMode == 2) buttons[ButtonArticles].selected = 1;
+    if (buttonState.menuMode == MenuMode::Charts) buttons[ButtonCharts].selected = true;
+    if (buttonState.menuMode == MenuMode::Articles) buttons[ButtonArticles].selected = true;
 }
 
 void drawButtons() {
     const bool grunge = isGrunge();
-    mouseState.pointerLook = 1;
+    mouseState.pointerLook = PointerLook::Normal;
     for (int i = 1; i <= ButtonCount; ++i) {
         SideButton& b = buttonState.buttons[i];
         const int x = grunge ? b.x1 : b.x2;
@@ -131,7 +132,7 @@ void drawButtons() {
         else
             blendRect(x, y, w, h, b.hoverGlow, 50, 100, 250);
         if (insideButton(i, mouseState.x, mouseState.y)) {
-            mouseState.pointerLook = 2;
+            mouseState.pointerLook = PointerLook::Hover;
             if (!mouseState.clickLatch) b.hoverGlow = std::min(b.hoverGlow + 10, 125);
         }
     }

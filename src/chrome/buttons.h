@@ -12,21 +12,28 @@ constexpr int ButtonMute = 6;
 constexpr int ButtonMusic1 = 7; // MUSIC 1..4 are buttons 7..10
 constexpr int ButtonCount = 10;
 
+// The XM tune a MUSIC button plays: MUSIC 1..4 play tunes 1..4.
+constexpr int tuneOfButton(int button) { return button - ButtonMusic1 + 1; }
+
+// Which of its two menus the central menu shows.
+enum class MenuMode { Charts = 1, Articles = 2 };
+
 struct SideButton {
     int x1 = 0, y1 = 0, width1 = 0, height1 = 0; // Grunge rectangle
     int x2 = 0, y2 = 0, width2 = 0, height2 = 0; // Carbon rectangle
-    int selected = 0;
+    bool selected = false;
     int hoverGlow = 0; // 0..125
 };
 
 struct ButtonState {
     SideButton buttons[ButtonCount + 1]; // 1..10
-    int menuMode = 2;                    // 1 charts menu, 2 articles menu
+    MenuMode menuMode = MenuMode::Articles;
+    bool quitRequested = false; // QUIT was clicked; the viewer loop ends at its next test
 };
 
 extern ButtonState buttonState;
 
-// Start-up: reads the button table from the program data (after the pointer picture).
+// Start-up: reads the button table from its place in the program data.
 void initButtons();
 
 // Strict hit test of button i's rectangle for the current skin.
@@ -37,4 +44,5 @@ void buttonStep();
 // Highlights of all ten buttons; sets the pointer look.
 void drawButtons();
 
-inline bool muteSelected() { return buttonState.buttons[ButtonMute].selected != 0; }
+// The one record of MUTE: the button's selected flag (the music only stops and restarts).
+inline bool muteSelected() { return buttonState.buttons[ButtonMute].selected; }

@@ -19,8 +19,9 @@ constexpr uint32_t HoverColours[5] = {0, 0x221100, 0xDDBB77, 0xFFEEAA, 0x995522}
 
 void initPointer() {
     mouseState = MouseState{};
+    ProgramDataReader data(PointerDataStart);
     for (int i = 0; i < 121; ++i) {
-        int code = readProgramData();
+        int code = data.next();
         bool known = code >= 1 && code <= 4;
         pointerPicture.normalSet[i] = known ? NormalColours[code] : 0;
         pointerPicture.hoverSet[i] = known ? HoverColours[code] : 0;
@@ -28,19 +29,27 @@ void initPointer() {
 }
 
 void mouseInputStep() {
-    if (!mouseLeft() && mouseState.clickLatch) mouseState.clickLatch = 0;
+    if (!mouseLeft() && mouseState.clickLatch) mouseState.clickLatch = false;
     mouseState.x = mouseX();
     mouseState.y = mouseY();
-    mouseState.buttonDown = mouseLeft();
+    mouseState.buttonDown = mouseLeft() != 0;
     if (mouseState.x < 1) mouseState.x = 1;
     if (mouseState.x > 789) mouseState.x = 789;
     if (mouseState.y > 589) mouseState.y = 589;
     if (mouseState.y < 1) mouseState.y = 1;
-    pageKeyStep();
+}
+
+void scrollbarMouseStep() {
+    switch (updateScrollbarDrag(mouseState.x, mouseState.y, mouseState.buttonDown)) {
+    case ThumbPointer::Away: break;
+    case ThumbPointer::Over: mouseState.pointerLook = PointerLook::Hover; break;
+    case ThumbPointer::Held: mouseState.pointerLook = PointerLook::Normal; break;
+    }
 }
 
 void drawPointer(int x, int y) {
-    const uint32_t* set = mouseState.pointerLook == 1 ? pointerPicture.normalSet : pointerPicture.hoverSet;
+    const uint32_t* set =
+        mouseState.pointerLook == PointerLook::Normal ? pointerPicture.normalSet : pointerPicture.hoverSet;
     if (!(x > 0 && x < 792 && y > 0 && y < 592)) return;
     for (int row = 0; row < 11; ++row)
         for (int col = 0; col < 11; ++col)

@@ -12,12 +12,16 @@ struct PointerPicture {
 
 extern PointerPicture pointerPicture;
 
-// Start-up: reads the 121 pointer codes from the program data and builds both colour sets; resets the
-// mouse state.
+// Start-up: reads the 121 pointer codes from their place in the program data and builds both colour
+// sets; resets the mouse state.
 void initPointer();
 
-// Viewer loop, after present: latch release, position and button (clamped), then the page keys.
+// Viewer loop, after present: latch release, position and button (clamped).
 void mouseInputStep();
+
+// Viewer loop, after the thumb is drawn on a page with a scrollbar: the scrollbar drag with the
+// mouse state, and the pointer look it asks for.
+void scrollbarMouseStep();
 
 // Last drawing of a viewer frame: the arrow of the current look with its tip at (x, y).
 void drawPointer(int x, int y);

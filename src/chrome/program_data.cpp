@@ -1,4 +1,4 @@
-// The program's decimal data table and its reading position.
+// The program's decimal data table.
 #include "chrome/program_data.h"
 
 #include <iterator>
@@ -46,14 +46,10 @@ const int ProgramData[] = {
 };
 // clang-format on
 
-int readingPosition = 0;
-
 } // namespace
 
-void restartProgramData() { readingPosition = 0; }
-
-int readProgramData() {
-    // The table is read exactly once in a fixed order; past its end there is nothing more to read.
-    if (readingPosition >= static_cast<int>(std::size(ProgramData))) return 0;
-    return ProgramData[readingPosition++];
+int programData(int index) {
+    // Past the table's end there is nothing more to read.
+    if (index < 0 || index >= static_cast<int>(std::size(ProgramData))) return 0;
+    return ProgramData[index];
 }

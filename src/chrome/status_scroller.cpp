@@ -2,6 +2,7 @@
 #include "chrome/status_scroller.h"
 
 #include "content/issue_content.h"
+#include "display/screen_layout.h"
 #include "display/skin.h"
 #include "viewer/page_text.h"
 
@@ -22,8 +23,9 @@ void statusScrollerFrame() {
     std::string_view window;
     if (s.characterPosition - 1 < static_cast<int>(text.size()))
         window = text.substr(static_cast<size_t>(s.characterPosition - 1), WindowCharacters);
-    const int x = 146 - static_cast<int>(std::floor(s.pixelOffset));
-    drawText(window, x, isGrunge() ? 123 : 124, 146, 649, 40, 145, 2, 2);
+    const int x = MenuBox.left - static_cast<int>(std::floor(s.pixelOffset));
+    drawText(window, x, isGrunge() ? StatusRowGrunge : StatusRowCarbon, MenuBox.left, MenuBox.right,
+             MenuBox.top, MenuBox.bottom, 2, 2);
     s.pixelOffset += 1.0;
     if (s.pixelOffset > 9.0) {
         s.characterPosition += 1;

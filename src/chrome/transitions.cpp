@@ -1,11 +1,12 @@
 // Page transitions: interleaved black column combs over the redrawn viewer, one present per step.
 #include "chrome/transitions.h"
 
-#include "app/viewer_state.h"
 #include "display/display_window.h"
 #include "display/frame_buffer.h"
+#include "display/screen_layout.h"
 #include "display/skin.h"
 #include "platform/platform.h"
+#include "viewer/viewer_clock.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -16,9 +17,9 @@
 
 namespace {
 
-constexpr int PanelLeft = 20;
-constexpr int PanelRight = 767;
-constexpr int PanelTop = 192;
+constexpr int PanelLeft = PagePanel.left;
+constexpr int PanelRight = PagePanel.right;
+constexpr int PanelTop = PagePanel.top;
 
 // Columns first, first + 2, ... up to last (same parity) become black; the ones between keep their
 // value. Four pixels per step, two of them cleared; last + 1 must lie on the row.
@@ -41,11 +42,17 @@ struct Comb {
     int reach = 0;
     int bottom = 0;
 };
-Comb comb;
+
+struct TransitionState {
+    FrameDrawer drawFrame = nullptr;
+    Comb comb;
+};
+TransitionState transitionState;
 
 // One row of the comb. The two combs fall on columns of opposite parity, so where they overlap every
 // column is black.
 void combRow(uint32_t* row, int y) {
+    const Comb& comb = transitionState.comb;
     if (y < PanelTop || y > comb.bottom) return;
     const int leftEnd = PanelLeft + comb.reach, rightStart = PanelRight - comb.reach;
     if (rightStart <= leftEnd) {
@@ -59,17 +66,19 @@ void combRow(uint32_t* row, int y) {
 }
 
 void transitionStep(int s) {
-    viewerFrameStart = platform::clockSeconds();
-    drawViewerFrame();
-    comb.reach = s & ~1;
-    comb.bottom = isGrunge() ? 569 : 570;
+    startViewerClockFrame();
+    if (transitionState.drawFrame) transitionState.drawFrame();
+    transitionState.comb.reach = s & ~1;
+    transitionState.comb.bottom = isGrunge() ? PagePanel.bottom : PagePanelBottomCarbon;
     // The comb goes on each row as the present reaches it, while the row is in the cache.
     displayPresentFinishing(screenBuffer.pixels, combRow);
     platform::sleepMs(1);
-    viewerPhase += (platform::clockSeconds() - viewerFrameStart) * 250.0;
+    advanceViewerClock();
 }
 
 } // namespace
+
+void initTransitions(FrameDrawer drawFrame) { transitionState = TransitionState{drawFrame, Comb{}}; }
 
 void closingTransition() {
     for (int s = 0; s <= 740 && !platform::quitSignalled(); s += 10)

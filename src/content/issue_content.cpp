@@ -16,29 +16,29 @@ const char HoldMarker = 'a';
 struct MenuLabel {
     int entry;
     const char* label;
-    int enabled;
+    bool enabled;
 };
 
-// Entries 10 (help) and 12 (rules) are opened by buttons, not by the menu, and keep no label.
+// The help and rules pages' entries are opened by buttons, not by the menu, and keep no label.
 const MenuLabel MenuLabels[] = {
-    {1, "> Monthly Chart", 1},
-    {2, "> Monthly Overview", 1},
-    {3, "> Group Of The Month", 1},
-    {4, "> Group Release Stats", 1},
-    {5, "> Yearly Stats", 1},
-    {6, "> Yearly Overview", 1},
-    {7, "> Group Of The Year", 1},
-    {8, "> Alltime Stats", 1},
-    {9, "> Alltime Overview", 1},
-    {11, "> This Issues Editorial", 1},
-    {13, "> Credits For The Charts", 1},
-    {14, "> Letters To The Editor", 1},
-    {15, "> This Issues Music", 1},
-    {16, "> Interview with you?", 1},
-    {17, "> No Good Games for Xmas09?", 0},
-    {18, "> Interview with you?", 0},
-    {19, "> New ISO/DOX rules Status!", 0},
-    {20, "> Article here", 0},
+    {1, "> Monthly Chart", true},
+    {2, "> Monthly Overview", true},
+    {3, "> Group Of The Month", true},
+    {4, "> Group Release Stats", true},
+    {5, "> Yearly Stats", true},
+    {6, "> Yearly Overview", true},
+    {7, "> Group Of The Year", true},
+    {8, "> Alltime Stats", true},
+    {9, "> Alltime Overview", true},
+    {11, "> This Issues Editorial", true},
+    {13, "> Credits For The Charts", true},
+    {14, "> Letters To The Editor", true},
+    {15, "> This Issues Music", true},
+    {16, "> Interview with you?", true},
+    {17, "> No Good Games for Xmas09?", false},
+    {18, "> Interview with you?", false},
+    {19, "> New ISO/DOX rules Status!", false},
+    {20, "> Article here", false},
 };
 
 const PageLine* lineAt(int line, int page) {
@@ -114,8 +114,8 @@ void setIssueTexts() {
     }
 
     for (MenuEntry& entry : c.menuEntries)
-        entry.selected = 0;
-    c.menuEntries[11].selected = 1;
+        entry.selected = false;
+    c.menuEntries[EditorialPage].selected = true;
 }
 
 std::string_view pageText(int line, int page) {

@@ -11,10 +11,15 @@ constexpr int PageLineSlots = 5001; // line indices 0..5000
 constexpr int PageSlots = 21;       // page indices 0..20 (pages 1..20 are used)
 constexpr int MenuEntryCount = 20;
 
+// The pages the side buttons open, and the page on screen when the viewer starts.
+constexpr int HelpPage = 10;
+constexpr int EditorialPage = 11;
+constexpr int RulesPage = 12;
+
 struct MenuEntry {
     std::string label;
-    int enabled = 0;  // exactly 1: shown and clickable
-    int selected = 0; // 1: the entry whose page is on screen
+    bool enabled = false;  // shown and clickable
+    bool selected = false; // the entry whose page is on screen
 };
 
 // The four fields of one line of a page, as 8-bit code page 437 text.
@@ -46,7 +51,7 @@ extern IssueContent issueContent;
 
 // Start-up: points pages 1..20 at the compiled-in issue and empties page 0. Resets every page.
 void fillIssuePages();
-// Start-up, after preparePage(11): status texts, intro title lines, introScrollText, tune title
+// Start-up, after fillIssuePages: status texts, intro title lines, introScrollText, tune title
 // lines, menu title, menu labels and enabled flags, then every selected flag cleared and entry 11's
 // set. Rebuilds all of them from scratch, so it may be called again.
 void setIssueTexts();

@@ -2,7 +2,6 @@
 #include "content/prepared_page.h"
 
 #include "content/issue_content.h"
-#include "viewer/scroll_state.h"
 
 #include <algorithm>
 #include <array>
@@ -98,6 +97,4 @@ void preparePage(int page) {
     std::memset(p.glyphStyles[written], glyphStyleOf('\0'), rest * Columns);
     std::fill(p.ruleFlags + written, p.ruleFlags + WalkedLines, std::string_view());
     std::memset(p.ruleStyles + written, ruleStyleOf({}), rest);
-    scrollState.scrollTop = 0;
-    scrollState.subLineOffset = 0;
 }

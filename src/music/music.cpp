@@ -32,21 +32,11 @@ void startTune(int n) {
     modulePlayer.play();
     musicState.currentTune = n;
     musicState.channelCount = modulePlayer.channelCount();
-    // A tune switch also releases MUTE (the button step deselects it first).
-    musicState.muted = false;
 }
 
-void muteOn() {
-    modulePlayer.stop();
-    musicState.muted = true;
-}
+void muteOn() { modulePlayer.stop(); }
 
-void muteOff() {
-    modulePlayer.play();
-    musicState.muted = false;
-}
-
-bool musicMuted() { return musicState.muted; }
+void muteOff() { modulePlayer.play(); }
 
 void stopMusic() {
     modulePlayer.stop();

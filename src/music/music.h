@@ -17,14 +17,13 @@ struct EmbeddedTune {
 struct MusicState {
     int currentTune = 1;           // 1..4, the tune started last
     int32_t channelCount = 0;      // the player's channelCount after the last startTune
-    bool muted = false;            // set by muteOn, cleared by muteOff
     EmbeddedTune tunes[TuneCount]; // tune n at index n - 1
 };
 
 extern MusicState musicState;
 
 // Start-up: records where the four modules lie and their byte lengths, and resets the state
-// (tune 1, not muted, no channels, the player holding nothing).
+// (tune 1, no channels, the player holding nothing).
 void initMusic();
 
 // The bytes of tune n (1..4).
@@ -34,12 +33,10 @@ const EmbeddedTune& embeddedTune(int n);
 // channel count. Numbers outside 1..4 are ignored.
 void startTune(int n);
 
-// MUTE clicked while not selected: the player stops.
+// MUTE clicked while not selected: the player stops. The MUTE button keeps the muted state.
 void muteOn();
 // MUTE clicked while selected: the current tune starts again from its first order and row.
 void muteOff();
-// True between muteOn and muteOff; the viewer frame skips the analyzer then.
-bool musicMuted();
 
 // End of the viewer: stop, then release the player.
 void stopMusic();

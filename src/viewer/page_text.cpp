@@ -1,12 +1,12 @@
 // Draws the prepared page's rules and glyphs, and the glyph and rule primitives.
 #include "viewer/page_text.h"
 
-#include "app/viewer_state.h"
 #include "content/prepared_page.h"
 #include "display/frame_buffer.h"
 #include "display/skin.h"
 #include "viewer/font_sheet.h"
 #include "viewer/scroll_state.h"
+#include "viewer/viewer_clock.h"
 
 #include <algorithm>
 #include <bit>
@@ -41,7 +41,7 @@ uint32_t channels(long r, long g, long b) {
     return static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b);
 }
 
-// The animated rule's colours depend only on viewerPhase + k, the same for every such rule of a
+// The animated rule's colours depend only on the phase + k, the same for every such rule of a
 // frame (page rules and menu separators), so each frame's sines are taken once.
 struct RuleWaveCache {
     uint64_t phaseBits = 0;
@@ -52,14 +52,14 @@ RuleWaveCache ruleWaveCache;
 
 const RuleColours* ruleWave(int columns) {
     RuleWaveCache& w = ruleWaveCache;
-    const uint64_t bits = std::bit_cast<uint64_t>(viewerPhase);
+    const uint64_t bits = std::bit_cast<uint64_t>(viewerClock.phase);
     if (bits != w.phaseBits) {
         w.phaseBits = bits;
         w.columns = 0;
     }
     for (int k = w.columns; k < columns; ++k) {
         // The bright centre and the dark outer rows share the same three waves.
-        const double phase = viewerPhase + k;
+        const double phase = viewerClock.phase + k;
         const double red = std::sin(0.01 * phase);
         const double green = std::sin(0.012 * phase + 0.96);
         const double blue = std::sin(0.013 * phase + 2.47);
@@ -143,7 +143,7 @@ void drawPageRules(int top) {
 }
 
 void drawPageText(int top) {
-    const int transparentBottom = isGrunge() ? PageClipBottom : PageClipBottom + 1;
+    const int transparentBottom = isGrunge() ? PageClipBottom : PagePanelBottomCarbon;
     for (int slot = 0; slot < PageSlotsShown; ++slot) {
         const int line = top + slot;
         if (line < 0 || line >= preparedPage.lineCount || line > 5000) continue;

@@ -2,8 +2,10 @@
 //
 // The viewer frame calls drawPageRules then drawPageText with scrollTop; the menus call drawRule and
 // drawText, the status scroller drawText. All draw into screenBuffer and read preparedPage,
-// scrollState.subLineOffset, currentSkin, viewerPhase, FontSheet and TextColourTable.
+// scrollState.subLineOffset, currentSkin, viewerClock.phase, FontSheet and TextColourTable.
 #pragma once
+
+#include "display/screen_layout.h"
 
 #include <cstdint>
 #include <string_view>
@@ -14,8 +16,8 @@ constexpr int PageTopY = 175;      // slot 0's cell top before subLineOffset
 constexpr int PageLeftX = 23;      // column 0's cell left
 constexpr int PageLineHeight = 12;
 constexpr int GlyphWidth = 9;
-constexpr int PageClipTop = 193;    // first row page glyphs may touch
-constexpr int PageClipBottom = 569; // last row (570 for transparent glyphs on the Carbon skin)
+constexpr int PageClipTop = PagePanel.top + 1;   // first row page glyphs may touch
+constexpr int PageClipBottom = PagePanel.bottom; // last row (570 for transparent glyphs on the Carbon skin)
 constexpr int RuleLeftX = 20;
 constexpr int RuleWidth = 750;
 
@@ -25,8 +27,8 @@ void drawPageRules(int top);
 void drawPageText(int top);
 
 // A three-row rule centred on row: styles 1..7 fixed colours over width pixels from x, style 8 animated
-// from viewerPhase over width + 1 pixels; other styles draw nothing. Rows row-1..row+1 and x..x+width must
-// be on the screen.
+// from viewerClock.phase over width + 1 pixels; other styles draw nothing. Rows row-1..row+1 and x..x+width
+// must be on the screen.
 void drawRule(int row, int x, int width, int style);
 
 // One drawGlyph per character, x advancing by 9.

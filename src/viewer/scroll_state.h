@@ -4,7 +4,7 @@
 struct ScrollState {
     int scrollTop = 0;     // page line shown in slot 0
     int subLineOffset = 0; // pixels added to every slot's y
-    int dragging = 0;      // 1 while the thumb is dragged
+    bool dragging = false; // while the thumb is dragged
     int thumbGlow = 0;     // 0..125 in steps of 5
     double wheelNow = 0.0;
     double wheelBefore = 0.0;

@@ -1,7 +1,6 @@
 // Pixel-smooth arrow scrolling, wheel and page keys, and the translucent draggable scrollbar thumb.
 #include "viewer/scrolling.h"
 
-#include "chrome/mouse_state.h"
 #include "content/prepared_page.h"
 #include "display/display_window.h"
 #include "display/frame_buffer.h"
@@ -13,7 +12,13 @@
 
 void initScrolling() { scrollState = ScrollState{}; }
 
-int maxTopLine() { return preparedPage.lineCount - 33; }
+void openPage(int page) {
+    preparePage(page);
+    scrollState.scrollTop = 0;
+    scrollState.subLineOffset = 0;
+}
+
+int maxTopLine() { return preparedPage.lineCount - ViewLines; }
 
 void arrowStep() {
     const int maxTop = maxTopLine();
@@ -53,9 +58,9 @@ void pageKeyStep() {
     ScrollState& s = scrollState;
     const int maxTop = maxTopLine();
     if (platform::keyEdge(platform::Key::PageUp) && s.scrollTop > 0)
-        s.scrollTop = std::max(s.scrollTop - 33, 0);
+        s.scrollTop = std::max(s.scrollTop - ViewLines, 0);
     if (platform::keyEdge(platform::Key::PageDown) && s.scrollTop < maxTop)
-        s.scrollTop = std::min(s.scrollTop + 33, maxTop);
+        s.scrollTop = std::min(s.scrollTop + ViewLines, maxTop);
     if (platform::keyEdge(platform::Key::End)) s.scrollTop = std::max(maxTop, 0);
     if (platform::keyEdge(platform::Key::Home)) s.scrollTop = 0;
 }
@@ -64,8 +69,8 @@ void shortPageRule() { scrollState.subLineOffset = 5; }
 
 void drawScrollThumb() {
     const int lines = preparedPage.lineCount;
-    if (lines <= 33) return;
-    const int pos = static_cast<int>(std::nearbyint(361.0 / (lines - 33) * scrollState.scrollTop));
+    if (lines <= ViewLines) return;
+    const int pos = static_cast<int>(std::nearbyint(361.0 / (lines - ViewLines) * scrollState.scrollTop));
     const int y = 195 + pos;
     if (isGrunge()) {
         blendRect(779, y, 8, 19, 80, 100, 150, 250);
@@ -76,25 +81,23 @@ void drawScrollThumb() {
     }
 }
 
-void updateScrollbarDrag() {
+ThumbPointer updateScrollbarDrag(int x, int y, bool buttonDown) {
     ScrollState& s = scrollState;
     const int xo = isGrunge() ? 0 : 5;
-    const int x = mouseState.x;
-    const int y = mouseState.y;
-    if (!mouseState.buttonDown) s.dragging = 0;
-    const bool over = (775 + xo < x && x < 791 + xo && 200 < y && y < 561) || s.dragging == 1;
-    if (over) {
-        mouseState.pointerLook = 2;
-        if (mouseState.buttonDown || s.dragging == 1) mouseState.pointerLook = 1;
-        if (mouseState.buttonDown) {
-            s.dragging = 1;
-            const int lines = preparedPage.lineCount;
-            int top = static_cast<int>(std::nearbyint((y - 200) * (lines - 32) / 352.0));
-            top = std::max(top, 0);
-            s.scrollTop = std::min(top, maxTopLine());
-        }
-        if (s.thumbGlow < 125) s.thumbGlow += 5;
-    } else if (s.thumbGlow > 0) {
-        s.thumbGlow -= 5;
+    if (!buttonDown) s.dragging = false;
+    const bool over = (775 + xo < x && x < 791 + xo && 200 < y && y < 561) || s.dragging;
+    if (!over) {
+        if (s.thumbGlow > 0) s.thumbGlow -= 5;
+        return ThumbPointer::Away;
     }
+    if (buttonDown) {
+        s.dragging = true;
+        // One step of the track per top line the page can show.
+        const int topLines = maxTopLine() + 1;
+        int top = static_cast<int>(std::nearbyint((y - 200) * topLines / 352.0));
+        top = std::max(top, 0);
+        s.scrollTop = std::min(top, maxTopLine());
+    }
+    if (s.thumbGlow < 125) s.thumbGlow += 5;
+    return buttonDown || s.dragging ? ThumbPointer::Held : ThumbPointer::Over;
 }

@@ -3,6 +3,7 @@
 
 #include "chrome/status_scroller.h"
 #include "display/skin.h"
+#include "music/module_player.h"
 #include "music/music.h"
 
 namespace {
@@ -65,7 +66,7 @@ TEST_F(Chrome, PointerTakesTheHoverLookOverControlsThatReact) {
         SetUp();
         headless::mouseMove(0, c.x, c.y);
         int look = 0;
-        at(2, [&](const uint32_t*) { look = mouseState.pointerLook; });
+        at(2, [&](const uint32_t*) { look = static_cast<int>(mouseState.pointerLook); });
         runUntil(3);
         EXPECT_EQ(look, c.look);
     }
@@ -151,7 +152,7 @@ TEST_F(Chrome, MuteThenAnotherTuneReleasesMute) {
     EXPECT_EQ(mutedAt3, 1);
     EXPECT_EQ(buttonState.buttons[ButtonMute].selected, 0);
     EXPECT_EQ(buttonState.buttons[ButtonMusic1 + 1].selected, 1);
-    EXPECT_FALSE(musicMuted());
+    EXPECT_TRUE(modulePlayer.isPlaying());
 }
 
 TEST_F(Chrome, ClickOnTheSelectedTuneWhileMutedKeepsTheMusicMuted) {
@@ -159,7 +160,7 @@ TEST_F(Chrome, ClickOnTheSelectedTuneWhileMutedKeepsTheMusicMuted) {
     clickAt(4, 30, 140); // MUSIC 1, already selected
     runUntil(7);
     EXPECT_EQ(buttonState.buttons[ButtonMute].selected, 1);
-    EXPECT_TRUE(musicMuted());
+    EXPECT_FALSE(modulePlayer.isPlaying());
 }
 
 TEST_F(Chrome, MuteOnAndOffToggleWithTwoClicks) {
@@ -167,7 +168,7 @@ TEST_F(Chrome, MuteOnAndOffToggleWithTwoClicks) {
     clickAt(4, 700, 50);
     runUntil(7);
     EXPECT_EQ(buttonState.buttons[ButtonMute].selected, 0);
-    EXPECT_FALSE(musicMuted());
+    EXPECT_TRUE(modulePlayer.isPlaying());
 }
 
 } // namespace

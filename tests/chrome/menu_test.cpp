@@ -64,12 +64,12 @@ TEST_F(MenuClicks, ClicksThatChangeNothingStillConsumeThePress) {
         EXPECT_EQ(mouseState.clickLatch, 0);
         EXPECT_EQ(issueContent.menuEntries[11].selected, 1);
         EXPECT_EQ(preparedPage.lineCount, pageLineCount(11));
-        EXPECT_EQ(buttonState.menuMode, 2);
+        EXPECT_EQ(buttonState.menuMode, MenuMode::Articles);
     }
 }
 
 TEST_F(MenuClicks, ModeSwitchOverlapsTheLastRowOfTheRightColumn) {
-    buttonState.menuMode = 1; // charts menu: right row 4 is page 9
+    buttonState.menuMode = MenuMode::Charts; // charts menu: right row 4 is page 9
     struct Case {
         int y;
         bool opensPage9;
@@ -78,10 +78,10 @@ TEST_F(MenuClicks, ModeSwitchOverlapsTheLastRowOfTheRightColumn) {
         SCOPED_TRACE(c.y);
         TearDown();
         SetUp();
-        buttonState.menuMode = 1;
+        buttonState.menuMode = MenuMode::Charts;
         clickAt(2, 520, c.y);
         runUntil(c.opensPage9 ? 160 : 10);
-        EXPECT_EQ(buttonState.menuMode, 2);
+        EXPECT_EQ(buttonState.menuMode, MenuMode::Articles);
         EXPECT_EQ(issueContent.menuEntries[9].selected, c.opensPage9 ? 1 : 0);
         EXPECT_EQ(preparedPage.lineCount, pageLineCount(c.opensPage9 ? 9 : 11));
         EXPECT_EQ(issueContent.menuEntries[11].selected, c.opensPage9 ? 0 : 1);
@@ -118,7 +118,7 @@ TEST_F(MenuClicks, HoldingAndSlidingOverControlsTriggersNothing) {
     runUntil(18);
     EXPECT_EQ(headless::framesShown(), 19);
     EXPECT_EQ(glowOverQuit, 0);
-    EXPECT_EQ(quitRequested, 0);
+    EXPECT_EQ(buttonState.quitRequested, 0);
     EXPECT_EQ(buttonState.buttons[ButtonRules].selected, 0);
 }
 
@@ -132,11 +132,11 @@ TEST_F(MenuClicks, QuitStillDrawsAndPresentsItsFrame) {
 }
 
 TEST(MenuRows, PagesOfBothModes) {
-    EXPECT_EQ(menuRowPage(1, 0, 1), 1);
-    EXPECT_EQ(menuRowPage(1, 1, 4), 9);
-    EXPECT_EQ(menuRowPage(2, 0, 2), 13);
-    EXPECT_EQ(menuRowPage(2, 0, 5), 16);
-    EXPECT_EQ(menuRowPage(2, 1, 1), 17);
+    EXPECT_EQ(menuRowPage(MenuMode::Charts, 0, 1), 1);
+    EXPECT_EQ(menuRowPage(MenuMode::Charts, 1, 4), 9);
+    EXPECT_EQ(menuRowPage(MenuMode::Articles, 0, 2), 13);
+    EXPECT_EQ(menuRowPage(MenuMode::Articles, 0, 5), 16);
+    EXPECT_EQ(menuRowPage(MenuMode::Articles, 1, 1), 17);
 }
 
 } // namespace

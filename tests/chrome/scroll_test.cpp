@@ -106,7 +106,7 @@ TEST_F(Scrolling, DraggingTheThumbSetsWholeLines) {
         headless::leftDown(1);
         headless::mouseMove(4, c.x, c.y);
         int look = 0;
-        at(7, [&](const uint32_t*) { look = mouseState.pointerLook; });
+        at(7, [&](const uint32_t*) { look = static_cast<int>(mouseState.pointerLook); });
         runUntil(8);
         EXPECT_EQ(scrollState.scrollTop, c.expected);
         EXPECT_EQ(scrollState.dragging, 1);

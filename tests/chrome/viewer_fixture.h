@@ -2,7 +2,6 @@
 #pragma once
 
 #include "app/app.h"
-#include "app/viewer_state.h"
 #include "chrome/buttons.h"
 #include "chrome/mouse.h"
 #include "content/issue_content.h"
@@ -11,6 +10,7 @@
 #include "display/frame_buffer.h"
 #include "platform/headless/headless.h"
 #include "viewer/scrolling.h"
+#include "viewer/viewer_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Page preparation: end markers, the colour and style decoding, rule flags and the scroll reset.
 #include "content/issue_content.h"
 #include "content/prepared_page.h"
-#include "viewer/scroll_state.h"
+#include "viewer/scrolling.h"
 
 #include <gtest/gtest.h>
 
@@ -201,18 +201,18 @@ TEST_F(PreparePageTest, WalksPastTheMarkerButLeavesTheMarkerLineAlone) {
     }
 }
 
-TEST_F(PreparePageTest, ResetsTheViewToTheTopEvenForTheSamePage) {
+TEST_F(PreparePageTest, OpeningAPageResetsTheViewToTheTopEvenForTheSamePage) {
     TestPage page;
     page.add("<END>");
     page.install(11);
-    preparePage(11);
+    openPage(11);
     scrollState.scrollTop = 17;
     scrollState.subLineOffset = 6;
-    scrollState.dragging = 1;
-    preparePage(11);
+    scrollState.dragging = true;
+    openPage(11);
     EXPECT_EQ(scrollState.scrollTop, 0);
     EXPECT_EQ(scrollState.subLineOffset, 0);
-    EXPECT_EQ(scrollState.dragging, 1) << "only the position is reset";
+    EXPECT_TRUE(scrollState.dragging) << "only the position is reset";
 }
 
 TEST_F(PreparePageTest, StoresReadEmptyOutsideTheirBounds) {

@@ -1,7 +1,8 @@
 // Animated rules drawn from the frame's shared waves match the formula at every phase and width.
-#include "app/viewer_state.h"
+#include "app/app.h"
 #include "display/frame_buffer.h"
 #include "viewer/page_text.h"
+#include "viewer/viewer_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ TEST(RuleWaves, EveryCallMatchesTheFormula) {
     const Call calls[] = {{0.0, 144, 507}, {0.0, 20, 750},       {12.5, 20, 750},       {12.5, 144, 507},
                           {12.5, 20, 779}, {1e6 + 0.25, 20, 10}, {1e6 + 0.25, 20, 750}, {3.0, 0, 799}};
     for (const Call& c : calls) {
-        viewerPhase = c.phase;
+        viewerClock.phase = c.phase;
         clearScreen();
         drawRule(300, c.x, c.width, 8);
         for (int k = 0; k <= c.width; ++k) {
@@ -37,7 +38,7 @@ TEST(RuleWaves, EveryCallMatchesTheFormula) {
             EXPECT_EQ(screenBuffer.at(c.x + c.width + 1, 300), 0u);
         }
     }
-    viewerPhase = 0.0;
+    viewerClock.phase = 0.0;
 }
 
 } // namespace

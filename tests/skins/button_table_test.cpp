@@ -1,7 +1,5 @@
 // The button table the program reads at start-up and the plates the skin generator paints agree.
 #include "chrome/buttons.h"
-#include "chrome/mouse.h"
-#include "chrome/program_data.h"
 #include "layout.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +7,7 @@
 namespace {
 
 TEST(ButtonTable, MatchesThePlatesOfBothSkins) {
-    restartProgramData();
-    initPointer(); // the pointer picture comes first in the program data
-    initButtons();
+    initButtons(); // on its own: the button table does not depend on the pointer being read first
     for (int i = 1; i <= ButtonCount; ++i) {
         const SideButton& b = buttonState.buttons[i];
         const skingen::ButtonPlace& g = skingen::GrungeButtons[static_cast<size_t>(i - 1)];

@@ -1,16 +1,17 @@
 // Seeded soak runs of the whole program: random input through the intro and the viewer, invariants
 // checked after every presented frame, ended by Escape.
 #include "app/app.h"
-#include "app/viewer_state.h"
 #include "chrome/analyzer.h"
 #include "chrome/buttons.h"
 #include "chrome/mouse_state.h"
 #include "content/issue_content.h"
 #include "content/prepared_page.h"
 #include "display/skin.h"
+#include "music/module_player.h"
 #include "music/music.h"
 #include "platform/headless/headless.h"
 #include "viewer/scroll_state.h"
+#include "viewer/viewer_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -203,7 +204,7 @@ class ViewerInvariants {
         if (!why.str().empty()) return why.str();
 
         const SideButton* b = buttonState.buttons;
-        const int mode = buttonState.menuMode;
+        const int mode = static_cast<int>(buttonState.menuMode); // MenuMode::Charts 1, Articles 2
         const int charts = b[ButtonCharts].selected, articles = b[ButtonArticles].selected;
         if (mode != 1 && mode != 2) return "menuMode " + std::to_string(mode);
         if (charts + articles == 1) {
@@ -232,7 +233,7 @@ class ViewerInvariants {
         for (int i = ButtonMusic1; i <= ButtonCount; ++i)
             tunesSelected += b[i].selected;
         if (tunesSelected > 1) return "more than one MUSIC button selected";
-        if ((b[ButtonMute].selected != 0) != musicMuted()) return "MUTE button and mute state disagree";
+        if (b[ButtonMute].selected && modulePlayer.isPlaying()) return "MUTE selected while the tune plays";
 
         int entries = 0;
         for (int k = 1; k <= MenuEntryCount; ++k)
@@ -251,11 +252,12 @@ class ViewerInvariants {
             why << "pointer at " << mouseState.x << "," << mouseState.y;
             return why.str();
         }
-        if (mouseState.pointerLook != 1 && mouseState.pointerLook != 2) return "pointer look";
+        if (const int look = static_cast<int>(mouseState.pointerLook); look != 1 && look != 2)
+            return "pointer look";
         if (currentSkin != SkinGrunge && currentSkin != SkinCarbon)
             return "skin " + std::to_string(currentSkin);
         if (musicState.currentTune < 1 || musicState.currentTune > TuneCount) return "tune number";
-        if (quitRequested) return "QUIT requested by random input";
+        if (buttonState.quitRequested) return "QUIT requested by random input";
         return "";
     }
 

@@ -1,7 +1,7 @@
 // The whole program's viewer loop on the headless platform: Escape, frame timing, exit status.
 #include "app/app.h"
-#include "app/viewer_state.h"
 #include "platform/headless/headless.h"
+#include "viewer/viewer_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +38,8 @@ TEST_F(ViewerLoop, ViewerPhaseGrows250PerSecondOfFrameTime) {
     headless::keyTap(ViewerFrame + 100, Key::Escape);
     double phaseAtStart = 0.0, phaseAtEnd = 0.0;
     headless::setFrameHook([&](int frame, const uint32_t*) {
-        if (frame == ViewerFrame) phaseAtStart = viewerPhase;
-        if (frame == ViewerFrame + 50) phaseAtEnd = viewerPhase;
+        if (frame == ViewerFrame) phaseAtStart = viewerClock.phase;
+        if (frame == ViewerFrame + 50) phaseAtEnd = viewerClock.phase;
     });
     ASSERT_EQ(runQuillmere(), 0);
     EXPECT_GT(phaseAtStart, 0.0);

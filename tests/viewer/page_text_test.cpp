@@ -1,12 +1,13 @@
 // Page rules and text: drawer choice, rule colours and spans, clipping bands, short pages, primitives.
 #include "viewer/page_text.h"
 
-#include "app/viewer_state.h"
+#include "app/app.h"
 #include "content/prepared_page.h"
 #include "display/frame_buffer.h"
 #include "display/skin.h"
 #include "viewer/font_sheet.h"
 #include "viewer/scroll_state.h"
+#include "viewer/viewer_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ class PageText : public ::testing::Test {
         preparedPage.lineCount = 40;
         scrollState = ScrollState{};
         currentSkin = SkinGrunge;
-        viewerPhase = 0.0;
+        viewerClock.phase = 0.0;
         fill(Marker);
     }
     static void fill(uint32_t colour) {
@@ -108,7 +109,7 @@ uint32_t animated(double phase, double amp, double mid) {
 }
 
 TEST_F(PageText, AnimatedRuleCoversOneMorePixelAndFollowsThePhase) {
-    viewerPhase = 1234.5;
+    viewerClock.phase = 1234.5;
     drawRule(300, 20, 750, 8);
     EXPECT_EQ(px(19, 300), Marker);
     EXPECT_EQ(px(771, 300), Marker);
@@ -118,7 +119,7 @@ TEST_F(PageText, AnimatedRuleCoversOneMorePixelAndFollowsThePhase) {
         EXPECT_EQ(px(20 + k, 301), animated(1234.5 + k, 64, 65)) << k;
     }
     const uint32_t before = px(400, 300);
-    viewerPhase += 250.0; // one second later
+    viewerClock.phase += 250.0; // one second later
     drawRule(300, 20, 750, 8);
     EXPECT_NE(px(400, 300), before);
 }

@@ -1,11 +1,11 @@
 // Start-up and the viewer frame together: page 11's text appears, glyph for glyph, in the first frame.
 #include "app/app.h"
-#include "app/viewer_state.h"
 #include "content/prepared_page.h"
 #include "display/frame_buffer.h"
 #include "display/skins.h"
 #include "viewer/font_sheet.h"
 #include "viewer/scroll_state.h"
+#include "viewer/viewer_clock.h"
 
 #include <gtest/gtest.h>
 

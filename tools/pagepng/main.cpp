@@ -1,13 +1,13 @@
 // pagepng: draws one viewer frame of a page (skin background, rules, text) on the headless platform and
 // writes it as a PNG, optionally cropped and enlarged, so a page can be checked without a display.
 #include "app/app.h"
-#include "app/viewer_state.h"
 #include "content/prepared_page.h"
 #include "display/frame_buffer.h"
 #include "display/skin.h"
 #include "display/skins.h"
 #include "png_write.h"
 #include "viewer/scroll_state.h"
+#include "viewer/viewer_clock.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     preparePage(page);
     scrollState.scrollTop = top;
     if (preparedPage.lineCount <= 32) scrollState.subLineOffset = 5; // the viewer's short-page rule
-    viewerPhase = phase;
+    viewerClock.phase = phase;
     drawViewerFrame();
 
     std::vector<uint32_t> pixels(size_t(cropW) * zoom * cropH * zoom);
