@@ -4,10 +4,10 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config clang-format
-  libsdl2-dev libxmp-dev libsidplayfp-dev
+  libsdl2-dev libx11-dev libxmp-dev libsidplayfp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev zlib1g-dev fonts-dejavu-core
-  xvfb xdotool imagemagick x11-utils
+  xvfb xdotool imagemagick x11-utils xfonts-base
   64tass gdb openmpt123 sidplayfp sox valgrind
   python3
 )

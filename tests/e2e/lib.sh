@@ -10,7 +10,7 @@ cleanup() {
     [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
     wait 2>/dev/null
-    rm -rf "$E2E_TMP"
+    [ -n "${E2E_KEEP:-}" ] || rm -rf "$E2E_TMP"
 }
 trap cleanup EXIT
 
@@ -19,10 +19,20 @@ fail() {
     exit 1
 }
 
+# Where the 800 x 600 picture lies on the screen: scale and the top left corner of the picture.
+PIC_SCALE=1
+PIC_X0=0
+PIC_Y0=0
+
 # start_xvfb DEPTH [WIDTHxHEIGHT]: a server on a display number it picks itself; exports DISPLAY.
 # Xvfb chooses the number (-displayfd), so tests running side by side never share a server.
 start_xvfb() {
     local depth=$1 size=${2:-800x600} i n=""
+    read -r PIC_SCALE PIC_X0 PIC_Y0 <<<"$(python3 -c '
+import sys
+w, h = map(int, sys.argv[1].split("x"))
+s = min(w / 800, h / 600)
+print(s, (w - round(800 * s)) // 2, (h - round(600 * s)) // 2)' "$size")"
     Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp -noreset \
         3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
     XVFB_PID=$!
@@ -109,6 +119,15 @@ pixel() {
     convert "$1" -depth 8 -format "%[hex:p{$2,$3}]" info: 2>/dev/null | cut -c1-6
 }
 
+# screen_x X, screen_y Y: the screen column (row) at the centre of picture column X (row Y).
+screen_x() { python3 -c "import sys; print($PIC_X0 + int(($1 + 0.5) * $PIC_SCALE))"; }
+screen_y() { python3 -c "import sys; print($PIC_Y0 + int(($1 + 0.5) * $PIC_SCALE))"; }
+
+# picture_pixel FILE X Y: the screen pixel at the centre of picture pixel X, Y, as RRGGBB.
+picture_pixel() {
+    pixel "$1" "$(screen_x "$2")" "$(screen_y "$3")"
+}
+
 # distinct_colours FILE: how many different colours the picture holds.
 distinct_colours() {
     convert "$1" -format "%k" info: 2>/dev/null
@@ -118,9 +137,9 @@ distinct_colours() {
 # row 50 blue 3 (as near as a 16-bit screen keeps them).
 intro_showing() {
     local row1 row50
-    [ "$(pixel "$1" 1 0)" = "000000" ] || return 1
-    row1=$(pixel "$1" 1 1)
-    row50=$(pixel "$1" 1 50)
+    [ "$(picture_pixel "$1" 1 0)" = "000000" ] || return 1
+    row1=$(picture_pixel "$1" 1 1)
+    row50=$(picture_pixel "$1" 1 50)
     [ "${row1:0:4}" = "0000" ] && [ $((16#${row1:4:2})) -ge 140 ] && [ $((16#${row1:4:2})) -le 150 ] &&
         [ "${row50:0:4}" = "0000" ] && [ $((16#${row50:4:2})) -le 8 ]
 }

@@ -2,6 +2,8 @@
 #include "platform/platform.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/keysym.h>
 
 #include <atomic>
 #include <chrono>
@@ -39,7 +41,14 @@ struct SdlState {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     Uint32 textureFormat = 0;
+    int width = 0; // the logical picture
+    int height = 0;
     int keyState[static_cast<int>(platform::Key::Count)] = {};
+    // Down before the program could see the press (already down at open or focus, or first seen as
+    // a repeat): shown as held, but no edge until it is released.
+    bool heldFromBefore[static_cast<int>(platform::Key::Count)] = {};
+    bool anyHeldFromBefore = false;
+    Display* x11 = nullptr; // the X server's connection when SDL runs on X11, for its key map
     uint32_t randomState = 1;
 };
 
@@ -83,6 +92,37 @@ int keyIndex(SDL_Keycode key) {
     }
 }
 
+// The X key symbols of platform::Key, in its order.
+const KeySym KeySyms[static_cast<int>(platform::Key::Count)] = {
+    XK_Escape, XK_F1,  XK_F2,  XK_F3, XK_F4,   XK_F5,      XK_F6,        XK_F7,   XK_F8,  XK_F9,
+    XK_F10,    XK_F11, XK_F12, XK_Up, XK_Down, XK_Page_Up, XK_Page_Down, XK_Home, XK_End,
+};
+
+// Asks the X server which keys are down now. A key held since before the window existed (or since
+// before the focus came back) has no press event we could see; it must not become a fresh edge
+// when the server's key repeat starts, and its release may never reach us as an event.
+void reconcileHeldKeys(bool markNew) {
+    if (!sdl.x11) return;
+    char keys[32] = {};
+    XQueryKeymap(sdl.x11, keys);
+    sdl.anyHeldFromBefore = false;
+    for (int k = 0; k < static_cast<int>(platform::Key::Count); ++k) {
+        KeyCode code = XKeysymToKeycode(sdl.x11, KeySyms[k]);
+        bool down = code != 0 && (keys[code / 8] & (1 << (code % 8))) != 0;
+        if (down && markNew && !(sdl.keyState[k] & 0x8000)) {
+            sdl.keyState[k] |= 0x8000;
+            sdl.heldFromBefore[k] = true;
+        }
+        if (!down && sdl.heldFromBefore[k]) {
+            sdl.keyState[k] &= ~0x8000;
+            sdl.heldFromBefore[k] = false;
+        }
+        sdl.anyHeldFromBefore = sdl.anyHeldFromBefore || sdl.heldFromBefore[k];
+    }
+}
+
+int clampTo(int v, int limit) { return v < 0 ? 0 : v >= limit ? limit - 1 : v; }
+
 platform::SurfaceFormat describe(Uint32 format) {
     platform::SurfaceFormat f;
     int bpp = 0;
@@ -121,13 +161,21 @@ void audioCallback(void* userdata, Uint8* stream, int len) {
 namespace platform {
 
 double clockSeconds() {
-    static const auto origin = std::chrono::steady_clock::now();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - origin).count() + 1.0;
+    // The counter's own reading, not the time since the first call: a seed taken from it differs
+    // from run to run.
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-void seedRandom(double seed) { sdl.randomState = static_cast<uint32_t>(static_cast<int64_t>(seed * 1000.0)); }
+void seedRandom(double seed) {
+    // Microseconds through a 64-bit mixer: runs started a few seconds apart land anywhere in the
+    // generator's range, not on neighbouring states that give the same first values.
+    uint64_t z = static_cast<uint64_t>(static_cast<int64_t>(seed * 1e6)) + 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    sdl.randomState = static_cast<uint32_t>(z ^ (z >> 31));
+}
 
 double randomUnit() {
     sdl.randomState = sdl.randomState * 214013u + 2531011u;
@@ -149,6 +197,10 @@ bool windowOpen(const char* title, int width, int height, FormatAcceptor accepto
         return false;
     }
     sdl.videoUp = true;
+    // The opening static and the stars draw before the intro seeds: seed here, once per run.
+    seedRandom(clockSeconds());
+    sdl.width = width;
+    sdl.height = height;
     const char* driver = SDL_GetCurrentVideoDriver();
     bool stand_in = driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
     if (stand_in && !(asked && std::strstr(asked, driver))) {
@@ -197,6 +249,15 @@ bool windowOpen(const char* title, int width, int height, FormatAcceptor accepto
     SDL_DisableScreenSaver();
     SDL_ShowCursor(SDL_DISABLE);
     SDL_RaiseWindow(sdl.window);
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (SDL_GetWindowWMInfo(sdl.window, &wm) == SDL_TRUE && wm.subsystem == SDL_SYSWM_X11)
+        sdl.x11 = wm.info.x11.display;
+    for (int k = 0; k < static_cast<int>(Key::Count); ++k) {
+        sdl.keyState[k] = 0;
+        sdl.heldFromBefore[k] = false;
+    }
+    reconcileHeldKeys(true);
     return true;
 }
 
@@ -206,22 +267,38 @@ bool windowNextEvent(WindowEvent& event) {
         switch (e.type) {
         case SDL_KEYDOWN: {
             int k = keyIndex(e.key.keysym.sym);
-            if (k >= 0 && !e.key.repeat) sdl.keyState[k] |= 0x8001;
+            if (k < 0) break;
+            // Only a press of a key that is up is an edge: a repeat of a key we never saw go down,
+            // or a "fresh" press the server's repeat makes of a key held from before, is not.
+            if (sdl.keyState[k] & 0x8000) break;
+            if (e.key.repeat) {
+                sdl.keyState[k] |= 0x8000;
+                sdl.heldFromBefore[k] = true;
+                sdl.anyHeldFromBefore = true;
+            } else {
+                sdl.keyState[k] |= 0x8001;
+            }
             break;
         }
         case SDL_KEYUP: {
             int k = keyIndex(e.key.keysym.sym);
-            if (k >= 0) sdl.keyState[k] &= ~0x8000;
+            if (k < 0) break;
+            sdl.keyState[k] &= ~0x8000;
+            sdl.heldFromBefore[k] = false;
             break;
         }
-        case SDL_MOUSEMOTION: event = {EventType::MouseMove, e.motion.x, e.motion.y, 0}; return true;
+        // Positions over the bars of a screen that is not 4:3 act at the nearest edge of the picture.
+        case SDL_MOUSEMOTION:
+            event = {EventType::MouseMove, clampTo(e.motion.x, sdl.width), clampTo(e.motion.y, sdl.height),
+                     0};
+            return true;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button != SDL_BUTTON_LEFT) break;
-            event = {EventType::LeftDown, e.button.x, e.button.y, 0};
+            event = {EventType::LeftDown, clampTo(e.button.x, sdl.width), clampTo(e.button.y, sdl.height), 0};
             return true;
         case SDL_MOUSEBUTTONUP:
             if (e.button.button != SDL_BUTTON_LEFT) break;
-            event = {EventType::LeftUp, e.button.x, e.button.y, 0};
+            event = {EventType::LeftUp, clampTo(e.button.x, sdl.width), clampTo(e.button.y, sdl.height), 0};
             return true;
         case SDL_MOUSEWHEEL: {
             int y = e.wheel.y;
@@ -232,6 +309,7 @@ bool windowNextEvent(WindowEvent& event) {
         }
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
+                reconcileHeldKeys(true);
                 event = {EventType::Activate, 0, 0, 1};
                 return true;
             }
@@ -239,6 +317,9 @@ bool windowNextEvent(WindowEvent& event) {
                 // A key let go in another window never reports its release here.
                 for (int& key : sdl.keyState)
                     key &= ~0x8000;
+                for (bool& held : sdl.heldFromBefore)
+                    held = false;
+                sdl.anyHeldFromBefore = false;
                 event = {EventType::Activate, 0, 0, 0};
                 return true;
             }
@@ -246,6 +327,8 @@ bool windowNextEvent(WindowEvent& event) {
         default: break; // SDL_QUIT and close requests change nothing
         }
     }
+    // A key held from before may be let go without an event SDL passes on (it never saw it down).
+    if (sdl.anyHeldFromBefore) reconcileHeldKeys(false);
     return false;
 }
 
@@ -270,6 +353,7 @@ void windowClose() {
     sdl.texture = nullptr;
     sdl.renderer = nullptr;
     sdl.window = nullptr;
+    sdl.x11 = nullptr;
     SDL_EnableScreenSaver();
     if (sdl.videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     sdl.videoUp = false;
