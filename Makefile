@@ -6,7 +6,7 @@ CMAKE_ARGS ?=
 # The sanitizer runs of `make test`; SANITIZERS=0 skips them for a quick local run.
 SANITIZERS ?= 1
 
-.PHONY: all deps configure build run test test-release test-asan test-tsan bench assets golden clean
+.PHONY: all deps configure build run test test-release test-asan test-tsan bench assets golden export clean
 
 all: build
 
@@ -58,6 +58,10 @@ assets: configure
 # Rewrites tests/golden/frames.txt from the current drawing; only after a change of content.
 golden: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target golden
+
+# The issue as a static web site in $(BUILD)/export: open $(BUILD)/export/index.html.
+export: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target export
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BENCH_BUILD)

@@ -10,6 +10,7 @@ packages=(
   xvfb xdotool imagemagick x11-utils xfonts-base
   64tass gdb openmpt123 sidplayfp sox valgrind
   python3
+  python3-fonttools python3-brotli chromium
 )
 
 missing=()
@@ -18,6 +19,9 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+# node and npm for the exported site's tests: any installed build will do, not only Debian's.
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=""
