@@ -39,8 +39,7 @@ BENCHMARK(BM_FillOneBlock)->Arg(1)->Arg(2);
 void BM_AnalyzerFrame(benchmark::State& state) {
     startHeadlessTune(1);
     headless::pullAudio(headless::streamsOpened() - 1, 44100);
-    storeSpectrumColours();
-    resetAnalyzer();
+    initAnalyzer();
     for (auto _ : state) {
         analyzerFrame();
         benchmark::DoNotOptimize(screenBuffer.pixels[140 * ScreenWidth + 200]);

@@ -11,7 +11,7 @@ namespace {
 
 // Every slot full of text; every fourth line carries a rule (transparent drawer), the rest are plain.
 void fillFullPage(bool rules) {
-    buildFontSheet();
+    initFontSheet();
     for (int line = 0; line < 40; ++line) {
         for (int c = 1; c < 81; ++c) {
             preparedPage.characters[line][c] = uint8_t(33 + (line * 7 + c) % 90);
@@ -47,7 +47,7 @@ void BM_PageWithAnimatedRules(benchmark::State& state) {
 BENCHMARK(BM_PageWithAnimatedRules);
 
 void BM_MenuLabel(benchmark::State& state) {
-    buildFontSheet();
+    initFontSheet();
     for (auto _ : state) {
         drawText("CHARTS OF THE MONTH: TOP 30 DEMOS", 150, 80, 144, 651, 60, 120, 1, 13);
         benchmark::DoNotOptimize(screenBuffer.pixels[85 * ScreenWidth + 160]);

@@ -62,7 +62,7 @@ void copyFrame(benchmark::State& state) {
 
 // As the display does it: one converter call per row, rows a pitch apart.
 void convertFrame(benchmark::State& state, ConvertPath path, const Layout& l) {
-    initialisePixelConvert(path);
+    initPixelConvert(path);
     int pitch = ScreenWidth * l.bytesPerPixel;
     for (auto _ : state) {
         for (int r = 0; r < ScreenHeight; ++r)
@@ -70,7 +70,7 @@ void convertFrame(benchmark::State& state, ConvertPath path, const Layout& l) {
                         ScreenWidth);
         benchmark::ClobberMemory();
     }
-    initialisePixelConvert();
+    initPixelConvert();
 }
 
 void sdlConvertFrame(benchmark::State& state, const Layout& l) {

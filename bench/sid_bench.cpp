@@ -17,7 +17,7 @@ void startHeadless() {
     initialiseSidPlayer();
     headless::reset();
     headless::setAutoPullAudio(false);
-    recordSidTuneLengths();
+    initSidTunes();
 }
 
 // Each pass hands out one whole buffer, which refills exactly one.

@@ -8,11 +8,11 @@
 namespace {
 
 void BM_RestoreBackground(benchmark::State& state) {
-    initialiseSkinPictures();
+    initSkins();
     renderSkinBackgrounds(0, 0, 799, 599, 0, 0);
     int frame = 0;
     for (auto _ : state) {
-        currentSkin = (frame++ / 64) % 2 ? SkinCarbon : SkinGrunge;
+        skinState.currentSkin = (frame++ / 64) % 2 ? SkinCarbon : SkinGrunge;
         restoreBackground();
         benchmark::DoNotOptimize(screenBuffer.pixels[ScreenPixels - 1]);
     }
@@ -21,19 +21,19 @@ void BM_RestoreBackground(benchmark::State& state) {
 BENCHMARK(BM_RestoreBackground);
 
 void BM_RenderSkinBackgrounds(benchmark::State& state) {
-    initialiseSkinPictures();
+    initSkins();
     for (auto _ : state) {
         renderSkinBackgrounds(0, 0, 799, 599, 0, 0);
-        benchmark::DoNotOptimize(carbonBackground.pixels[0]);
+        benchmark::DoNotOptimize(skinState.carbonBackground.pixels[0]);
     }
 }
 BENCHMARK(BM_RenderSkinBackgrounds);
 
 void BM_DecodeSkinPictures(benchmark::State& state) {
-    initialiseSkinPictures();
+    initSkins();
     for (auto _ : state) {
         decodeSkinPictures();
-        benchmark::DoNotOptimize(skinPictures.carbonImage[0]);
+        benchmark::DoNotOptimize(skinState.pictures.carbonImage[0]);
     }
 }
 BENCHMARK(BM_DecodeSkinPictures);

@@ -173,7 +173,7 @@ void sidRefill(benchmark::State& state, int tune) {
     headless::reset();
     headless::setAutoPullAudio(false);
     headless::setCaptureAudio(false);
-    recordSidTuneLengths();
+    initSidTunes();
     selectSidTune(tune);
     const int stream = headless::streamsOpened() - 1;
     for (auto _ : state)

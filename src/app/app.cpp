@@ -34,19 +34,17 @@ bool escapeEdge() { return platform::keyEdge(platform::Key::Escape); }
 } // namespace
 
 void buildProgramTables() {
+    initPixelConvert();
     initViewerClock();
-    currentSkin = SkinGrunge;
-    fillIssuePages();
-    openPage(EditorialPage);
-    setIssueTexts();
-    recordSidTuneLengths();
-    initialiseSkinPictures();
-    buildFontSheet();
-    initPointer();
-    storeSpectrumColours();
+    initIssueContent();
     initScrolling();
+    openPage(EditorialPage);
+    initSidTunes();
+    initSkins();
+    initFontSheet();
+    initPointer();
+    initAnalyzer();
     initButtons();
-    resetAnalyzer();
     initMusic();
     initStatusScroller();
     initTransitions(drawViewerFrame);

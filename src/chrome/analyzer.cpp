@@ -32,6 +32,11 @@ void storeSpectrumColours() {
     }
 }
 
+void initAnalyzer() {
+    storeSpectrumColours();
+    resetAnalyzer();
+}
+
 void resetAnalyzer() {
     for (double& top : analyzerState.barTops)
         top = BarBaseline;

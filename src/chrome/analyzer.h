@@ -1,6 +1,6 @@
 // The spectrum analyzer under the status scroller: 40 bars lifted by the notes being heard.
 //
-// Start-up calls storeSpectrumColours, then resetAnalyzer. The viewer loop and the page transition
+// Start-up calls initAnalyzer. The viewer loop and the page transition
 // frames call analyzerFrame after the page text, only while MUTE is not selected.
 #pragma once
 
@@ -21,6 +21,9 @@ struct AnalyzerState {
 };
 
 extern AnalyzerState analyzerState;
+
+// Start-up and test fixtures: storeSpectrumColours, then resetAnalyzer.
+void initAnalyzer();
 
 // Fills both colour tables: two black rows, then a gradient from row 135 to the baseline.
 void storeSpectrumColours();

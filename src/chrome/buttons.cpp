@@ -63,8 +63,8 @@ bool insideButton(int i, int px, int py) {
 
 void buttonStep() {
     SideButton* buttons = buttonState.buttons;
-    if (platform::keyEdge(platform::Key::F1)) currentSkin = SkinGrunge;
-    if (platform::keyEdge(platform::Key::F2)) currentSkin = SkinCarbon;
+    if (platform::keyEdge(platform::Key::F1)) skinState.currentSkin = SkinGrunge;
+    if (platform::keyEdge(platform::Key::F2)) skinState.currentSkin = SkinCarbon;
 
     const int mx = mouseState.x;
     const int my = mouseState.y;

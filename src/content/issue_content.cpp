@@ -56,6 +56,11 @@ std::string held(std::string_view words) {
 
 } // namespace
 
+void initIssueContent() {
+    fillIssuePages();
+    setIssueTexts();
+}
+
 void fillIssuePages() {
     issueContent.pages[0] = Page{};
     for (int page = 1; page < PageSlots; ++page)

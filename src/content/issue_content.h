@@ -1,6 +1,6 @@
 // The compiled-in issue: four page stores by (line, page), the menu entries and the fixed texts.
 //
-// Start-up fills it (fillIssuePages, then setIssueTexts); afterwards only the menu entries'
+// Start-up fills it (initIssueContent); afterwards only the menu entries'
 // selected flags change (menus and buttons).
 #pragma once
 
@@ -49,9 +49,12 @@ struct IssueContent {
 
 extern IssueContent issueContent;
 
-// Start-up: points pages 1..20 at the compiled-in issue and empties page 0. Resets every page.
+// Start-up and test fixtures: fillIssuePages, then setIssueTexts.
+void initIssueContent();
+
+// Points pages 1..20 at the compiled-in issue and empties page 0. Resets every page.
 void fillIssuePages();
-// Start-up, after fillIssuePages: status texts, intro title lines, introScrollText, tune title
+// After fillIssuePages: status texts, intro title lines, introScrollText, tune title
 // lines, menu title, menu labels and enabled flags, then every selected flag cleared and entry 11's
 // set. Rebuilds all of them from scratch, so it may be called again.
 void setIssueTexts();

@@ -38,17 +38,13 @@ constexpr ConverterSet PlainSet = {copyRgb32Row, plainBgr32,  plainRgb24,  plain
 
 const ConverterSet plainConverters = PlainSet;
 
-// Constant-initialised on the plain path, so the converters work even before the path is chosen.
+// Constant-initialised on the plain path, so the converters work before start-up chooses the path.
 PixelConvertState pixelConvertState = {ConvertPath::Plain, PlainSet};
-
-namespace {
-const bool widestChosen = initialisePixelConvert();
-} // namespace
 
 bool convertPathRuns(ConvertPath path) {
     if (!pathSet(path)) return false;
 #if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init(); // may run before the run-time library's own start-up has done it
+    __builtin_cpu_init(); // the query then works whenever it runs, even before main
     if (path == ConvertPath::Avx2) return __builtin_cpu_supports("avx2");
     if (path == ConvertPath::Sse2) return __builtin_cpu_supports("sse2");
 #endif
@@ -61,8 +57,7 @@ ConvertPath widestConvertPath() {
     return ConvertPath::Plain;
 }
 
-bool initialisePixelConvert(ConvertPath path) {
-    (void)widestChosen;
+bool initPixelConvert(ConvertPath path) {
     if (!convertPathRuns(path)) return false;
     pixelConvertState.path = path;
     pixelConvertState.use = *pathSet(path);

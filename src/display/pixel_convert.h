@@ -46,6 +46,6 @@ bool convertPathRuns(ConvertPath path);
 // The widest path that runs here.
 ConvertPath widestConvertPath();
 
-// Makes the public converters use path. The program's start runs it once with the widest path
-// before main; tests call it to pin a narrower one. False (and no change) when the path cannot run.
-bool initialisePixelConvert(ConvertPath path = widestConvertPath());
+// Makes the public converters use path. Start-up runs it with the widest path before the display
+// opens; tests call it to pin a narrower one. False (and no change) when the path cannot run.
+bool initPixelConvert(ConvertPath path = widestConvertPath());

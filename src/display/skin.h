@@ -1,10 +1,8 @@
 // The current skin: 1 Grunge (initial), any other value Carbon.
 #pragma once
 
-constexpr int SkinGrunge = 1;
-constexpr int SkinCarbon = 2;
+#include "display/skins.h"
 
-// Set by F1 / F2 in the viewer's button step; read by everything that differs by skin.
-extern int currentSkin;
-
-inline bool isGrunge() { return currentSkin == SkinGrunge; }
+// skinState.currentSkin is set by F1 / F2 in the viewer's button step and read by everything that
+// differs by skin.
+inline bool isGrunge() { return skinState.currentSkin == SkinGrunge; }

@@ -9,9 +9,7 @@
 extern "C" const unsigned char quill_skin_pictures[];
 extern "C" const unsigned char quill_skin_pictures_end[];
 
-SkinPictures skinPictures;
-FrameBuffer grungeBackground;
-FrameBuffer carbonBackground;
+SkinState skinState;
 
 namespace {
 
@@ -28,15 +26,16 @@ void decodeBlock(const unsigned char* block, size_t size, uint32_t* palette, std
 
 } // namespace
 
-void initialiseSkinPictures() {
-    currentSkin = SkinGrunge;
-    skinPictures.skinImageWidth = ScreenWidth;
-    skinPictures.skinImageHeight = ScreenHeight;
-    const size_t n = size_t(skinPictures.skinImageWidth) * size_t(skinPictures.skinImageHeight) + 1;
-    skinPictures.grungeImage.assign(n, 0);
-    skinPictures.carbonImage.assign(n, 0);
-    std::fill(std::begin(skinPictures.grungePalette), std::end(skinPictures.grungePalette), 0u);
-    std::fill(std::begin(skinPictures.carbonPalette), std::end(skinPictures.carbonPalette), 0u);
+void initSkins() {
+    skinState.currentSkin = SkinGrunge;
+    SkinPictures& p = skinState.pictures;
+    p.skinImageWidth = ScreenWidth;
+    p.skinImageHeight = ScreenHeight;
+    const size_t n = size_t(p.skinImageWidth) * size_t(p.skinImageHeight) + 1;
+    p.grungeImage.assign(n, 0);
+    p.carbonImage.assign(n, 0);
+    std::fill(std::begin(p.grungePalette), std::end(p.grungePalette), 0u);
+    std::fill(std::begin(p.carbonPalette), std::end(p.carbonPalette), 0u);
     decodeSkinPictures();
 }
 
@@ -46,30 +45,30 @@ size_t storedSkinPicturesSize() { return size_t(quill_skin_pictures_end - quill_
 void decodeSkinPictures() { decodeSkinPicturesFrom(storedSkinPictures(), storedSkinPicturesSize()); }
 
 void decodeSkinPicturesFrom(const unsigned char* data, size_t size) {
-    decodeBlock(data, std::min<size_t>(size, SkinBlockBytes), skinPictures.grungePalette,
-                skinPictures.grungeImage);
+    decodeBlock(data, std::min<size_t>(size, SkinBlockBytes), skinState.pictures.grungePalette,
+                skinState.pictures.grungeImage);
     if (size > SkinBlockBytes)
         decodeBlock(data + SkinBlockBytes, std::min<size_t>(size - SkinBlockBytes, SkinBlockBytes),
-                    skinPictures.carbonPalette, skinPictures.carbonImage);
+                    skinState.pictures.carbonPalette, skinState.pictures.carbonImage);
 }
 
 void renderSkinBackgrounds(int sx, int sy, int w, int h, int dx, int dy) {
-    const int stride = skinPictures.skinImageWidth;
-    const uint32_t* grungeIndex = skinPictures.grungeImage.data();
-    const uint32_t* carbonIndex = skinPictures.carbonImage.data();
+    const int stride = skinState.pictures.skinImageWidth;
+    const uint32_t* grungeIndex = skinState.pictures.grungeImage.data();
+    const uint32_t* carbonIndex = skinState.pictures.carbonImage.data();
     for (int i = 0; i <= h; ++i) {
         const size_t s = size_t(stride) * size_t(sy + i) + size_t(sx);
-        uint32_t* g = grungeBackground.row(dy + i) + dx;
-        uint32_t* c = carbonBackground.row(dy + i) + dx;
+        uint32_t* g = skinState.grungeBackground.row(dy + i) + dx;
+        uint32_t* c = skinState.carbonBackground.row(dy + i) + dx;
         for (int j = 0; j <= w; ++j) {
             // Indices are bytes when decoded; the mask keeps a stray value inside the palette.
-            g[j] = skinPictures.grungePalette[grungeIndex[s + j] & 0xFFu];
-            c[j] = skinPictures.carbonPalette[carbonIndex[s + j] & 0xFFu];
+            g[j] = skinState.pictures.grungePalette[grungeIndex[s + j] & 0xFFu];
+            c[j] = skinState.pictures.carbonPalette[carbonIndex[s + j] & 0xFFu];
         }
     }
 }
 
 void restoreBackground() {
-    const FrameBuffer& source = isGrunge() ? grungeBackground : carbonBackground;
+    const FrameBuffer& source = isGrunge() ? skinState.grungeBackground : skinState.carbonBackground;
     std::memcpy(screenBuffer.pixels, source.pixels, sizeof screenBuffer.pixels);
 }

@@ -23,16 +23,23 @@ struct SkinPictures {
     std::vector<uint32_t> carbonImage;
 };
 
-// Filled once at start-up, then only read.
-extern SkinPictures skinPictures;
+constexpr int SkinGrunge = 1;
+constexpr int SkinCarbon = 2;
 
-// Written once by renderSkinBackgrounds when the viewer starts, read by restoreBackground.
-extern FrameBuffer grungeBackground;
-extern FrameBuffer carbonBackground;
+struct SkinState {
+    int currentSkin = SkinGrunge;
+    // Filled once at start-up, then only read.
+    SkinPictures pictures;
+    // Written once by renderSkinBackgrounds when the viewer starts, read by restoreBackground.
+    FrameBuffer grungeBackground;
+    FrameBuffer carbonBackground;
+};
+
+extern SkinState skinState;
 
 // Start-up step before the display opens: the skin back to Grunge, the picture size set, both index
 // images sized and decodeSkinPictures run. Test fixtures call it too.
-void initialiseSkinPictures();
+void initSkins();
 
 // Fills both palettes and index images from the compiled-in stored pictures.
 void decodeSkinPictures();

@@ -23,8 +23,7 @@ QUILL_SID_TUNE(11)
 QUILL_SID_TUNE(12)
 #undef QUILL_SID_TUNE
 
-SidTuneTable sidTuneTable;
-int32_t currentSidTune = 1;
+SidTuneState sidTunes;
 
 namespace {
 
@@ -51,18 +50,19 @@ const EmbeddedTune EmbeddedTunes[SidTuneCount + 1] = {
 
 } // namespace
 
-void recordSidTuneLengths() {
+void initSidTunes() {
+    sidTunes = SidTuneState{};
     for (int n = 1; n <= SidTuneCount; ++n) {
-        sidTuneTable.bytes[n] = EmbeddedTunes[n].first;
-        sidTuneTable.lengths[n] = static_cast<int32_t>(EmbeddedTunes[n].end - EmbeddedTunes[n].first);
+        sidTunes.table.bytes[n] = EmbeddedTunes[n].first;
+        sidTunes.table.lengths[n] = static_cast<int32_t>(EmbeddedTunes[n].end - EmbeddedTunes[n].first);
     }
-    currentSidTune = 1;
+    sidTunes.currentSidTune = 1;
 }
 
 void selectSidTune(int n) {
     sidPlayer.stop();
     if (n < 1 || n > SidTuneCount) return;
-    sidPlayer.start(sidTuneTable.bytes[n], static_cast<size_t>(sidTuneTable.lengths[n]), 0);
+    sidPlayer.start(sidTunes.table.bytes[n], static_cast<size_t>(sidTunes.table.lengths[n]), 0);
     sidPlayer.resume();
 }
 
@@ -77,7 +77,7 @@ void startFirstSidTune() {
     platform::seedRandom(platform::clockSeconds());
     int n = firstSidTuneFor(platform::randomUnit());
     selectSidTune(n);
-    currentSidTune = n;
+    sidTunes.currentSidTune = n;
 }
 
 void pollSidTuneKeys() {
@@ -85,9 +85,9 @@ void pollSidTuneKeys() {
         auto key = static_cast<platform::Key>(static_cast<int>(platform::Key::F1) + k - 1);
         // Query first: the query consumes the edge even when the tune already plays.
         bool edge = platform::keyEdge(key);
-        if (edge && currentSidTune != k) {
+        if (edge && sidTunes.currentSidTune != k) {
             selectSidTune(k);
-            currentSidTune = k;
+            sidTunes.currentSidTune = k;
         }
     }
 }

@@ -1,6 +1,6 @@
 // The intro's twelve SID tunes: the embedded PSID files, the tune switch, the first tune, F1 to F12.
 //
-// Start-up calls recordSidTuneLengths. The intro calls startFirstSidTune once before its loop,
+// Start-up calls initSidTunes. The intro calls startFirstSidTune once before its loop,
 // pollSidTuneKeys once per frame (after taking the frame's start time, before drawing), and
 // sidPlayer.stop() at the hand-over to the viewer.
 #pragma once
@@ -14,13 +14,17 @@ struct SidTuneTable {
     int32_t lengths[SidTuneCount + 1] = {};      // 1..12: their sizes, from the embedded extents
 };
 
-extern SidTuneTable sidTuneTable;
-// The tune playing (1..12); 1 until the first tune is chosen. Each caller of selectSidTune stores
-// the tune number here itself.
-extern int32_t currentSidTune;
+struct SidTuneState {
+    SidTuneTable table;
+    // The tune playing (1..12); 1 until the first tune is chosen. Each caller of selectSidTune
+    // stores the tune number here itself.
+    int32_t currentSidTune = 1;
+};
+
+extern SidTuneState sidTunes;
 
 // Start-up (and test fixtures): fills the table from the embedded data; currentSidTune = 1.
-void recordSidTuneLengths();
+void initSidTunes();
 
 // Stops the SID player, then, for n in 1..12, starts tune n (its first song) and resumes output.
 // Does not change currentSidTune.

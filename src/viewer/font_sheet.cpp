@@ -8,10 +8,9 @@ extern "C" const unsigned char quill_font_sheet_end[];
 extern "C" const unsigned char quill_font_palette[];
 extern "C" const unsigned char quill_font_palette_end[];
 
-uint32_t FontSheet[FontSheetWidth * FontSheetHeight + 1];
-uint32_t TextColourTable[256][ColourVariantCount + 1];
-uint8_t GlyphIndices[2][GlyphCodes][12][9];
-uint32_t TextColourRows[ColourVariantCount + 1][256];
+FontTables fontTables;
+
+void initFontSheet() { buildFontSheet(); }
 
 int scaleRounded(int n, int tenths) {
     // factor = mantissa x 2^-shift exactly; the product fits 128 bits, so the rounding is exact.
@@ -54,21 +53,21 @@ uint32_t textColour(int red, int green, int blue, int variant) {
 void buildFontSheet() {
     const long sheetBytes = quill_font_sheet_end - quill_font_sheet;
     for (long i = 0; i < FontSheetWidth * FontSheetHeight + 1; ++i)
-        FontSheet[i] = i < sheetBytes ? quill_font_sheet[i] : 0;
+        fontTables.FontSheet[i] = i < sheetBytes ? quill_font_sheet[i] : 0;
     const long paletteEntries = (quill_font_palette_end - quill_font_palette) / 3;
     for (int p = 0; p < 256; ++p) {
         const unsigned char* rgb = quill_font_palette + 3 * p;
         const bool present = p < paletteEntries;
         for (int v = 0; v <= ColourVariantCount; ++v)
-            TextColourTable[p][v] = present ? textColour(rgb[0], rgb[1], rgb[2], v) : 0;
+            fontTables.TextColourTable[p][v] = present ? textColour(rgb[0], rgb[1], rgb[2], v) : 0;
     }
     for (int p = 0; p < 256; ++p)
         for (int v = 0; v <= ColourVariantCount; ++v)
-            TextColourRows[v][p] = TextColourTable[p][v];
+            fontTables.TextColourRows[v][p] = fontTables.TextColourTable[p][v];
     for (int style = 1; style <= 2; ++style)
         for (int code = 32; code < 256; ++code)
             for (int r = 0; r < 12; ++r)
                 for (int c = 0; c < 9; ++c)
-                    GlyphIndices[style - 1][code - 32][r][c] =
-                        static_cast<uint8_t>(FontSheet[glyphPixelIndex(style, code, r, c)] & 0xFF);
+                    fontTables.GlyphIndices[style - 1][code - 32][r][c] =
+                        static_cast<uint8_t>(fontTables.FontSheet[glyphPixelIndex(style, code, r, c)] & 0xFF);
 }

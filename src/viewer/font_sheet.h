@@ -1,6 +1,6 @@
 // The glyph sheet of palette indices and the table that turns a glyph pixel and colour variant into a colour.
 //
-// Start-up calls buildFontSheet once; afterwards both tables are read-only (page text, menus, scroller).
+// Start-up calls initFontSheet once; afterwards both tables are read-only (page text, menus, scroller).
 #pragma once
 
 #include <cstdint>
@@ -10,17 +10,24 @@ constexpr int FontSheetHeight = 28;
 constexpr int FontSheetThinRow = 14; // glyph style 2 starts here; style 1 at row 0
 constexpr int ColourVariantCount = 31;
 
-// One palette index per sheet pixel, row-major, plus one spare entry.
-extern uint32_t FontSheet[FontSheetWidth * FontSheetHeight + 1];
-// 0x00RRGGBB for palette index p (0..255) and colour variant v (1..31); column 0 is unused.
-extern uint32_t TextColourTable[256][ColourVariantCount + 1];
-
-// The same two tables laid out for the glyph drawers, derived by buildFontSheet: each glyph's 12 x 9
-// sheet indices packed together (style 1..2, code 32..255), and the colours with the variant first,
-// so a glyph reads two cache lines of indices and one short table of colours.
 constexpr int GlyphCodes = 224; // codes 32..255
-extern uint8_t GlyphIndices[2][GlyphCodes][12][9];
-extern uint32_t TextColourRows[ColourVariantCount + 1][256];
+
+struct FontTables {
+    // One palette index per sheet pixel, row-major, plus one spare entry.
+    uint32_t FontSheet[FontSheetWidth * FontSheetHeight + 1];
+    // 0x00RRGGBB for palette index p (0..255) and colour variant v (1..31); column 0 is unused.
+    uint32_t TextColourTable[256][ColourVariantCount + 1];
+    // The same two tables laid out for the glyph drawers, derived by buildFontSheet: each glyph's
+    // 12 x 9 sheet indices packed together (style 1..2, code 32..255), and the colours with the
+    // variant first, so a glyph reads two cache lines of indices and one short table of colours.
+    uint8_t GlyphIndices[2][GlyphCodes][12][9];
+    uint32_t TextColourRows[ColourVariantCount + 1][256];
+};
+
+extern FontTables fontTables;
+
+// Start-up and test fixtures: builds every table (buildFontSheet).
+void initFontSheet();
 
 // Fills FontSheet from the compiled-in sheet and computes every TextColourTable entry, then the
 // drawers' tables from both.

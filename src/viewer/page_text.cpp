@@ -52,14 +52,14 @@ RuleWaveCache ruleWaveCache;
 
 const RuleColours* ruleWave(int columns) {
     RuleWaveCache& w = ruleWaveCache;
-    const uint64_t bits = std::bit_cast<uint64_t>(viewerClock.phase);
+    const uint64_t bits = std::bit_cast<uint64_t>(viewerClock.viewerPhase);
     if (bits != w.phaseBits) {
         w.phaseBits = bits;
         w.columns = 0;
     }
     for (int k = w.columns; k < columns; ++k) {
         // The bright centre and the dark outer rows share the same three waves.
-        const double phase = viewerClock.phase + k;
+        const double phase = viewerClock.viewerPhase + k;
         const double red = std::sin(0.01 * phase);
         const double green = std::sin(0.012 * phase + 0.96);
         const double blue = std::sin(0.013 * phase + 2.47);
@@ -102,9 +102,9 @@ void drawGlyph(uint8_t code, int x, int y, int clipLeft, int clipRight, int clip
     const int lastRow = std::min({clipBottom, ScreenHeight - 1, y + PageLineHeight - 1}) - y;
     const int firstColumn = std::max({clipLeft, 0, x}) - x;
     const int lastColumn = std::min({clipRight, ScreenWidth - 1, x + GlyphWidth - 1}) - x;
-    const uint32_t* colours = TextColourRows[colour];
+    const uint32_t* colours = fontTables.TextColourRows[colour];
     for (int r = firstRow; r <= lastRow; ++r) {
-        const uint8_t* sheet = GlyphIndices[style - 1][code - 32][r];
+        const uint8_t* sheet = fontTables.GlyphIndices[style - 1][code - 32][r];
         uint32_t* out = screenBuffer.row(y + r);
         for (int c = firstColumn; c <= lastColumn; ++c)
             if (const uint8_t p = sheet[c]) out[x + c] = colours[p];
@@ -115,9 +115,9 @@ void drawGlyphOpaque(uint8_t code, int x, int y, int style, int colour) {
     if (code <= 32 || !drawable(code, style, colour)) return;
     const int firstRow = std::max(PageClipTop, y) - y;
     const int lastRow = std::min(PageClipBottom, y + PageLineHeight - 1) - y;
-    const uint32_t* colours = TextColourRows[colour];
+    const uint32_t* colours = fontTables.TextColourRows[colour];
     for (int r = firstRow; r <= lastRow; ++r) {
-        const uint8_t* sheet = GlyphIndices[style - 1][code - 32][r];
+        const uint8_t* sheet = fontTables.GlyphIndices[style - 1][code - 32][r];
         uint32_t* out = screenBuffer.row(y + r) + x;
         for (int c = 0; c < GlyphWidth; ++c)
             out[c] = colours[sheet[c]];

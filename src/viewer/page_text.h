@@ -2,7 +2,7 @@
 //
 // The viewer frame calls drawPageRules then drawPageText with scrollTop; the menus call drawRule and
 // drawText, the status scroller drawText. All draw into screenBuffer and read preparedPage,
-// scrollState.subLineOffset, currentSkin, viewerClock.phase, FontSheet and TextColourTable.
+// scrollState.subLineOffset, the current skin, viewerClock.viewerPhase, FontSheet and TextColourTable.
 #pragma once
 
 #include "display/screen_layout.h"
@@ -27,8 +27,8 @@ void drawPageRules(int top);
 void drawPageText(int top);
 
 // A three-row rule centred on row: styles 1..7 fixed colours over width pixels from x, style 8 animated
-// from viewerClock.phase over width + 1 pixels; other styles draw nothing. Rows row-1..row+1 and x..x+width
-// must be on the screen.
+// from viewerClock.viewerPhase over width + 1 pixels; other styles draw nothing. Rows row-1..row+1 and
+// x..x+width must be on the screen.
 void drawRule(int row, int x, int width, int style);
 
 // One drawGlyph per character, x advancing by 9.

@@ -15,7 +15,7 @@ constexpr int ViewLines = PageSlotsShown;
 // Pages of at most this many lines have no scrollbar; they get the short-page rule instead.
 constexpr int ShortPageLines = 32;
 
-// Start-up: the wheel readings start at 0; the rest of the state starts as a fresh page leaves it.
+// Start-up and test fixtures: the wheel readings at 0, the view at the top, no drag, no glow.
 void initScrolling();
 
 // Prepares page 1..20 (preparePage) and puts the view at its top: scrollTop and subLineOffset 0.

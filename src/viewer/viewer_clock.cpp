@@ -10,5 +10,5 @@ void initViewerClock() { viewerClock = ViewerClock{}; }
 void startViewerClockFrame() { viewerClock.frameStart = platform::clockSeconds(); }
 
 void advanceViewerClock() {
-    viewerClock.phase += (platform::clockSeconds() - viewerClock.frameStart) * ViewerPhasePerSecond;
+    viewerClock.viewerPhase += (platform::clockSeconds() - viewerClock.frameStart) * ViewerPhasePerSecond;
 }

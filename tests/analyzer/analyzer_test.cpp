@@ -22,14 +22,13 @@ class Analyzer : public ::testing::Test {
         initMusic();
         headless::reset();
         headless::setAutoPullAudio(false); // nothing heard: the player reports order 0, row 0
-        storeSpectrumColours();
-        resetAnalyzer();
-        currentSkin = SkinGrunge;
+        initAnalyzer();
+        skinState.currentSkin = SkinGrunge;
         std::fill(std::begin(screenBuffer.pixels), std::end(screenBuffer.pixels), Backdrop);
     }
     void TearDown() override {
         initMusic();
-        currentSkin = SkinGrunge;
+        skinState.currentSkin = SkinGrunge;
     }
     // Plays a module whose first row holds these notes, one channel each (at least one channel).
     void playRow(const std::vector<uint8_t>& notes) {
@@ -153,7 +152,7 @@ TEST_F(Analyzer, AllFortyBarsCoverColumns158To636) {
 
 TEST_F(Analyzer, CarbonDrawsTheSameHeightsTwoRowsLowerInTheUnshiftedRowsColours) {
     playRow({0});
-    currentSkin = SkinCarbon;
+    skinState.currentSkin = SkinCarbon;
     analyzerState.barTops[3] = 131;   // sinks to 133: full height
     analyzerState.barTops[4] = 145.5; // sinks to 147.5: drawn from row 147
     drawAnalyzer();
@@ -172,7 +171,7 @@ TEST_F(Analyzer, CarbonDrawsTheSameHeightsTwoRowsLowerInTheUnshiftedRowsColours)
 
     // The same state on Grunge lands on the rows themselves.
     std::fill(std::begin(screenBuffer.pixels), std::end(screenBuffer.pixels), Backdrop);
-    currentSkin = SkinGrunge;
+    skinState.currentSkin = SkinGrunge;
     analyzerState.barTops[3] = 131;
     drawAnalyzer();
     EXPECT_EQ(0u, screenBuffer.at(x3 + 1, 133));

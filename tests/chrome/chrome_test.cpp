@@ -93,12 +93,12 @@ TEST_F(Chrome, SkinKeysSwitchBackgroundRectanglesAndColoursAtOnce) {
     at(2, [&](const uint32_t* p) { grungeHighlight = pixel(p, 36, 91); }); // ARTICLES, Grunge rectangle
     at(5, [&](const uint32_t* p) { carbonHighlight = pixel(p, 26, 98); }); // ARTICLES, Carbon rectangle
     int skinAt5 = 0;
-    at(5, [&](const uint32_t*) { skinAt5 = currentSkin; });
+    at(5, [&](const uint32_t*) { skinAt5 = skinState.currentSkin; });
     headless::keyTap(7, Key::F1);
     headless::keyTap(7, Key::F2); // both since the last frame: F2 wins
     runUntil(10);
     EXPECT_EQ(skinAt5, 2);
-    EXPECT_EQ(currentSkin, 2);
+    EXPECT_EQ(skinState.currentSkin, 2);
     EXPECT_NE(grungeHighlight, carbonHighlight);
     EXPECT_EQ(buttonState.buttons[ButtonArticles].selected, 1);
 }

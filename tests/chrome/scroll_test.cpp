@@ -100,7 +100,7 @@ TEST_F(Scrolling, DraggingTheThumbSetsWholeLines) {
         SCOPED_TRACE(c.y);
         TearDown();
         SetUp();
-        currentSkin = c.skin;
+        skinState.currentSkin = c.skin;
         useLongPage(100);
         headless::mouseMove(1, c.x, 300);
         headless::leftDown(1);
@@ -139,7 +139,7 @@ TEST_F(Scrolling, GlowRisesOverTheBarAndTheBarZoneMovesWithTheSkin) {
         SCOPED_TRACE(c.x);
         TearDown();
         SetUp();
-        currentSkin = c.skin;
+        skinState.currentSkin = c.skin;
         useLongPage(100);
         headless::mouseMove(0, c.x, 300);
         runUntil(5);

@@ -16,10 +16,7 @@ const std::string StatusPrefix =
 
 class IssueTextsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        fillIssuePages();
-        setIssueTexts();
-    }
+    void SetUp() override { initIssueContent(); }
 };
 
 TEST_F(IssueTextsTest, StatusTextsArePrefixThenTuneTitleLine) {

@@ -25,7 +25,7 @@ TEST(RuleWaves, EveryCallMatchesTheFormula) {
     const Call calls[] = {{0.0, 144, 507}, {0.0, 20, 750},       {12.5, 20, 750},       {12.5, 144, 507},
                           {12.5, 20, 779}, {1e6 + 0.25, 20, 10}, {1e6 + 0.25, 20, 750}, {3.0, 0, 799}};
     for (const Call& c : calls) {
-        viewerClock.phase = c.phase;
+        viewerClock.viewerPhase = c.phase;
         clearScreen();
         drawRule(300, c.x, c.width, 8);
         for (int k = 0; k <= c.width; ++k) {
@@ -38,7 +38,7 @@ TEST(RuleWaves, EveryCallMatchesTheFormula) {
             EXPECT_EQ(screenBuffer.at(c.x + c.width + 1, 300), 0u);
         }
     }
-    viewerClock.phase = 0.0;
+    viewerClock.viewerPhase = 0.0;
 }
 
 } // namespace

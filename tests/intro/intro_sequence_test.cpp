@@ -285,7 +285,7 @@ TEST_F(IntroSequence, SidTunePlaysInTheIntroAndTheHandOverIsSilent) {
 
 TEST_F(IntroSequence, FunctionKeysSwitchTunesOnlyWhileTheIntroLoopRuns) {
     std::vector<int> tune;
-    onFrame = [&](int, const uint32_t*) { tune.push_back(currentSidTune); };
+    onFrame = [&](int, const uint32_t*) { tune.push_back(sidTunes.currentSidTune); };
     headless::keyTap(50, Key::F3); // during the opening static: never an edge in the loop
     headless::keyTap(200, Key::F7);
     headless::keyTap(260, Key::F7); // its tune already plays: not restarted

@@ -1,5 +1,6 @@
 // Row converters: the layout table, the per-pixel results on every block path, bounds and the
 // display's use of them.
+#include "app/app.h"
 #include "display/display_window.h"
 #include "display/frame_buffer.h"
 #include "display/pixel_convert.h"
@@ -112,9 +113,9 @@ class ConvertPathTest : public ::testing::TestWithParam<ConvertPath> {
   protected:
     void SetUp() override {
         if (!convertPathRuns(GetParam())) GTEST_SKIP() << pathName(GetParam()) << " does not run here";
-        ASSERT_TRUE(initialisePixelConvert(GetParam()));
+        ASSERT_TRUE(initPixelConvert(GetParam()));
     }
-    void TearDown() override { initialisePixelConvert(); }
+    void TearDown() override { initPixelConvert(); }
 };
 
 TEST_P(ConvertPathTest, NamedColoursInEveryLayout) {
@@ -255,7 +256,9 @@ TEST(ConvertPaths, TheWidestPathThisProcessorHasIsBuiltAndChosen) {
     ConvertPath widest = __builtin_cpu_supports("avx2") ? ConvertPath::Avx2 : ConvertPath::Sse2;
     EXPECT_EQ(widestConvertPath(), widest);
 #endif
-    // The program starts on the widest path without being asked.
+    // Start-up puts the converters on the widest path.
+    ASSERT_TRUE(initPixelConvert(ConvertPath::Plain));
+    buildProgramTables();
     EXPECT_EQ(pixelConvertState.path, widestConvertPath());
 }
 

@@ -19,7 +19,7 @@ class SidTunes : public ::testing::Test {
     void SetUp() override {
         initialiseSidPlayer();
         headless::reset();
-        recordSidTuneLengths();
+        initSidTunes();
         ASSERT_EQ(displayOpen("test", 800, 600), 1);
     }
     void TearDown() override {
@@ -46,12 +46,12 @@ class SidTunes : public ::testing::Test {
 };
 
 TEST_F(SidTunes, TableHoldsTheEmbeddedFilesWithTheirLengths) {
-    EXPECT_EQ(currentSidTune, 1);
+    EXPECT_EQ(sidTunes.currentSidTune, 1);
     for (int n = 1; n <= SidTuneCount; ++n) {
         const auto file = sidtest::committedTune(n);
         ASSERT_FALSE(file.empty()) << n;
-        ASSERT_EQ(sidTuneTable.lengths[n], static_cast<int32_t>(file.size())) << n;
-        EXPECT_TRUE(std::equal(file.begin(), file.end(), sidTuneTable.bytes[n])) << n;
+        ASSERT_EQ(sidTunes.table.lengths[n], static_cast<int32_t>(file.size())) << n;
+        EXPECT_TRUE(std::equal(file.begin(), file.end(), sidTunes.table.bytes[n])) << n;
     }
 }
 
@@ -61,10 +61,10 @@ TEST_F(SidTunes, EveryTuneIsAPsidVersion2FileAsThePlayerExpects) {
     } const expected[SidTuneCount + 1] = {{0, 0}, {2, 1}, {1, 1}, {1, 1}, {2, 1}, {1, 1}, {1, 1},
                                           {1, 1}, {6, 1}, {2, 1}, {5, 3}, {3, 1}, {2, 1}};
     for (int n = 1; n <= SidTuneCount; ++n) {
-        auto h = psid::readPsidHeader(
-            std::span<const uint8_t>(sidTuneTable.bytes[n], static_cast<size_t>(sidTuneTable.lengths[n])));
+        auto h = psid::readPsidHeader(std::span<const uint8_t>(
+            sidTunes.table.bytes[n], static_cast<size_t>(sidTunes.table.lengths[n])));
         ASSERT_TRUE(h) << n;
-        EXPECT_EQ(sidTuneTable.bytes[n][0], 'P') << n;
+        EXPECT_EQ(sidTunes.table.bytes[n][0], 'P') << n;
         EXPECT_EQ(h->version, 2) << n;
         EXPECT_EQ(h->dataOffset, 0x7C) << n;
         EXPECT_EQ(h->loadAddress, 0) << n;
@@ -81,7 +81,7 @@ TEST_F(SidTunes, SelectStopsThenStartsTheTuneWithoutStoringIt) {
     ASSERT_EQ(headless::streamsOpened(), 1);
     EXPECT_EQ(headless::streamRate(0), 44100);
     EXPECT_TRUE(headless::pullAudio(0, 882)) << "resumed";
-    EXPECT_EQ(currentSidTune, 1) << "the caller stores the number";
+    EXPECT_EQ(sidTunes.currentSidTune, 1) << "the caller stores the number";
 
     selectSidTune(8);
     EXPECT_FALSE(headless::streamOpen(0));
@@ -115,7 +115,7 @@ TEST_F(SidTunes, FirstTuneIsSeededFromTheClockAndPlays) {
     platform::seedRandom(99.0); // whatever was seeded before does not matter
 
     startFirstSidTune();
-    EXPECT_EQ(currentSidTune, expected);
+    EXPECT_EQ(sidTunes.currentSidTune, expected);
     ASSERT_EQ(headless::streamsOpened(), 1);
     EXPECT_TRUE(headless::pullAudio(0, 882));
 }
@@ -126,9 +126,9 @@ TEST_F(SidTunes, FirstTuneIsAlwaysOneOfTwelveAndAnyCanComeFirst) {
         platform::sleepMs(37 + i % 11);
         headless::failAudioOpen("muted"); // the choice is what matters here, not the sound
         startFirstSidTune();
-        ASSERT_GE(currentSidTune, 1);
-        ASSERT_LE(currentSidTune, 12);
-        seen.insert(currentSidTune);
+        ASSERT_GE(sidTunes.currentSidTune, 1);
+        ASSERT_LE(sidTunes.currentSidTune, 12);
+        seen.insert(sidTunes.currentSidTune);
     }
     EXPECT_EQ(seen.size(), 12u);
 }
@@ -139,7 +139,7 @@ TEST_F(SidTunes, FunctionKeySelectsItsTuneOnceAndNotAgainWhilePlaying) {
     for (int i = 0; i < 4; ++i) {
         frame();
         pollSidTuneKeys();
-        EXPECT_EQ(currentSidTune, 5) << "frame " << i;
+        EXPECT_EQ(sidTunes.currentSidTune, 5) << "frame " << i;
     }
     EXPECT_EQ(headless::streamsOpened(), 1) << "the second press does not restart the tune";
     EXPECT_TRUE(headless::streamOpen(0));
@@ -150,7 +150,7 @@ TEST_F(SidTunes, TwoKeysInOneFrameLeaveTheHigherOnePlaying) {
     headless::keyTap(0, Key::F3);
     frame();
     pollSidTuneKeys();
-    EXPECT_EQ(currentSidTune, 7);
+    EXPECT_EQ(sidTunes.currentSidTune, 7);
     EXPECT_EQ(headless::streamsOpened(), 2) << "3, then 7";
     EXPECT_EQ(openStreams(), 1);
     EXPECT_TRUE(headless::streamOpen(1));
@@ -162,7 +162,7 @@ TEST_F(SidTunes, HeldKeySelectsOnce) {
         frame();
         pollSidTuneKeys();
     }
-    EXPECT_EQ(currentSidTune, 9);
+    EXPECT_EQ(sidTunes.currentSidTune, 9);
     EXPECT_EQ(headless::streamsOpened(), 1);
 }
 
@@ -171,7 +171,7 @@ TEST_F(SidTunes, TapBetweenTwoFramesIsNotSeen) {
     headless::keyUp(0, Key::F2);
     frame();
     pollSidTuneKeys();
-    EXPECT_EQ(currentSidTune, 1);
+    EXPECT_EQ(sidTunes.currentSidTune, 1);
     EXPECT_EQ(headless::streamsOpened(), 0);
 }
 
@@ -181,10 +181,10 @@ TEST_F(SidTunes, KeyOfThePlayingTuneStillConsumesItsEdge) {
     headless::keyDown(2, Key::F12);
     introFrame(); // polls before any press; its present delivers F4
     introFrame(); // F4 starts tune 4
-    EXPECT_EQ(currentSidTune, 4);
+    EXPECT_EQ(sidTunes.currentSidTune, 4);
     introFrame(); // its present delivers F4 and F12 again
     introFrame(); // F4 is the playing tune; F12 switches
-    EXPECT_EQ(currentSidTune, 12);
+    EXPECT_EQ(sidTunes.currentSidTune, 12);
     EXPECT_EQ(platform::asyncKeyState(fKey(4)), 0x8000) << "F4's edge was taken by the poll";
     EXPECT_EQ(headless::streamsOpened(), 2);
 }

@@ -44,7 +44,7 @@ TEST_F(SidWholeProgram, FunctionKeysInTheIntroSwitchTunesAndTheLastOnePlaysUntil
     };
     std::vector<Seen> seen;
     headless::setFrameHook([&](int, const uint32_t*) {
-        seen.push_back({currentSidTune, headless::streamsOpened(), sidPlayer.isOpen()});
+        seen.push_back({sidTunes.currentSidTune, headless::streamsOpened(), sidPlayer.isOpen()});
     });
     // The first tune is random; whichever it is, 6 and then 11 end up playing.
     headless::keyTap(125, Key::F6);

@@ -51,12 +51,12 @@ uint32_t blend(uint32_t d, int a, int r, int g, int b) {
 class SkinPictures : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        initialiseSkinPictures();
+        initSkins();
         renderSkinBackgrounds(0, 0, 799, 599, 0, 0);
     }
     static std::vector<Skin> skins() {
-        return {{"Grunge", &grungeBackground, GrungePlaces, 125, 125, 70, 20, 30, 50, 125},
-                {"Carbon", &carbonBackground, CarbonPlaces, 95, 100, 150, 250, 50, 100, 250}};
+        return {{"Grunge", &skinState.grungeBackground, GrungePlaces, 125, 125, 70, 20, 30, 50, 125},
+                {"Carbon", &skinState.carbonBackground, CarbonPlaces, 95, 100, 150, 250, 50, 100, 250}};
     }
 };
 
@@ -177,7 +177,7 @@ TEST_F(SkinPictures, TheTwoSkinsDiffer) {
     double warm = 0, cool = 0;
     for (int y = 0; y < 165; ++y)
         for (int x = 0; x < 800; ++x) {
-            const uint32_t g = grungeBackground.at(x, y), c = carbonBackground.at(x, y);
+            const uint32_t g = skinState.grungeBackground.at(x, y), c = skinState.carbonBackground.at(x, y);
             warm += double(g >> 16 & 255) - double(g & 255);
             cool += double(c & 255) - double(c >> 16 & 255);
         }

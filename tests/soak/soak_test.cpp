@@ -254,8 +254,8 @@ class ViewerInvariants {
         }
         if (const int look = static_cast<int>(mouseState.pointerLook); look != 1 && look != 2)
             return "pointer look";
-        if (currentSkin != SkinGrunge && currentSkin != SkinCarbon)
-            return "skin " + std::to_string(currentSkin);
+        if (skinState.currentSkin != SkinGrunge && skinState.currentSkin != SkinCarbon)
+            return "skin " + std::to_string(skinState.currentSkin);
         if (musicState.currentTune < 1 || musicState.currentTune > TuneCount) return "tune number";
         if (buttonState.quitRequested) return "QUIT requested by random input";
         return "";

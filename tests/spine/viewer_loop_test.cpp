@@ -38,8 +38,8 @@ TEST_F(ViewerLoop, ViewerPhaseGrows250PerSecondOfFrameTime) {
     headless::keyTap(ViewerFrame + 100, Key::Escape);
     double phaseAtStart = 0.0, phaseAtEnd = 0.0;
     headless::setFrameHook([&](int frame, const uint32_t*) {
-        if (frame == ViewerFrame) phaseAtStart = viewerClock.phase;
-        if (frame == ViewerFrame + 50) phaseAtEnd = viewerClock.phase;
+        if (frame == ViewerFrame) phaseAtStart = viewerClock.viewerPhase;
+        if (frame == ViewerFrame + 50) phaseAtEnd = viewerClock.viewerPhase;
     });
     ASSERT_EQ(runQuillmere(), 0);
     EXPECT_GT(phaseAtStart, 0.0);

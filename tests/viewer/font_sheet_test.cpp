@@ -16,7 +16,7 @@ const Rgb Palette[12] = {{0, 0, 0},    {132, 130, 132}, {252, 2, 252},   {196, 1
                          {28, 30, 28}, {132, 134, 132}, {212, 210, 212}, {84, 82, 84}};
 
 Rgb colourAt(int p, int v) {
-    uint32_t c = TextColourTable[p][v];
+    uint32_t c = fontTables.TextColourTable[p][v];
     return {int(c >> 16), int(c >> 8 & 0xFF), int(c & 0xFF)};
 }
 
@@ -26,7 +26,7 @@ int scaledOracle(int n, int tenths) { return (n * tenths + 4) / 10; }
 
 class FontSheetTest : public ::testing::Test {
   protected:
-    void SetUp() override { buildFontSheet(); }
+    void SetUp() override { initFontSheet(); }
 };
 
 TEST_F(FontSheetTest, WorkedValuesForPaletteIndexSix) {
@@ -59,9 +59,9 @@ TEST_F(FontSheetTest, NamedEdgeEntries) {
 
 TEST_F(FontSheetTest, IndexZeroAndVariantThirtyOneAreBlack) {
     for (int v = 1; v <= 31; ++v)
-        EXPECT_EQ(TextColourTable[0][v], 0u) << "variant " << v;
+        EXPECT_EQ(fontTables.TextColourTable[0][v], 0u) << "variant " << v;
     for (int p = 0; p < 256; ++p)
-        EXPECT_EQ(TextColourTable[p][31], 0u) << "index " << p;
+        EXPECT_EQ(fontTables.TextColourTable[p][31], 0u) << "index " << p;
 }
 
 // Entries where n x 0.7 or n x 0.3 in plain double rounding lands on an exact half and goes up.
@@ -121,8 +121,10 @@ TEST_F(FontSheetTest, WholeTableMatchesIntegerRules) {
 
 // ---- the compiled-in sheet -----------------------------------------------------------------------
 
-uint32_t sheetAt(int row, int column) { return FontSheet[row * FontSheetWidth + column]; }
-uint32_t glyphAt(int style, int code, int r, int c) { return FontSheet[glyphPixelIndex(style, code, r, c)]; }
+uint32_t sheetAt(int row, int column) { return fontTables.FontSheet[row * FontSheetWidth + column]; }
+uint32_t glyphAt(int style, int code, int r, int c) {
+    return fontTables.FontSheet[glyphPixelIndex(style, code, r, c)];
+}
 
 bool cellHasInk(int style, int code) {
     for (int r = 0; r < 12; ++r)

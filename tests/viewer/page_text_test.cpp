@@ -21,7 +21,7 @@ constexpr uint32_t Marker = 0x123456;
 class PageText : public ::testing::Test {
   protected:
     void SetUp() override {
-        buildFontSheet();
+        initFontSheet();
         std::memset(preparedPage.characters, 0, sizeof preparedPage.characters);
         std::memset(preparedPage.colourVariants, 1, sizeof preparedPage.colourVariants);
         std::memset(preparedPage.glyphStyles, 1, sizeof preparedPage.glyphStyles);
@@ -30,8 +30,8 @@ class PageText : public ::testing::Test {
             flag = "0";
         preparedPage.lineCount = 40;
         scrollState = ScrollState{};
-        currentSkin = SkinGrunge;
-        viewerClock.phase = 0.0;
+        skinState.currentSkin = SkinGrunge;
+        viewerClock.viewerPhase = 0.0;
         fill(Marker);
     }
     static void fill(uint32_t colour) {
@@ -109,7 +109,7 @@ uint32_t animated(double phase, double amp, double mid) {
 }
 
 TEST_F(PageText, AnimatedRuleCoversOneMorePixelAndFollowsThePhase) {
-    viewerClock.phase = 1234.5;
+    viewerClock.viewerPhase = 1234.5;
     drawRule(300, 20, 750, 8);
     EXPECT_EQ(px(19, 300), Marker);
     EXPECT_EQ(px(771, 300), Marker);
@@ -119,7 +119,7 @@ TEST_F(PageText, AnimatedRuleCoversOneMorePixelAndFollowsThePhase) {
         EXPECT_EQ(px(20 + k, 301), animated(1234.5 + k, 64, 65)) << k;
     }
     const uint32_t before = px(400, 300);
-    viewerClock.phase += 250.0; // one second later
+    viewerClock.viewerPhase += 250.0; // one second later
     drawRule(300, 20, 750, 8);
     EXPECT_NE(px(400, 300), before);
 }
@@ -175,7 +175,7 @@ TEST_F(PageText, GlyphRowBands) {
     };
     for (const Case& c : {Case{SkinGrunge, false}, Case{SkinCarbon, true}}) {
         fill(Marker);
-        currentSkin = c.skin;
+        skinState.currentSkin = c.skin;
         drawPageText(0);
         EXPECT_EQ(px(40, 192), Marker);
         EXPECT_EQ(px(40, 193), Ink);
@@ -184,7 +184,7 @@ TEST_F(PageText, GlyphRowBands) {
         EXPECT_EQ(px(40, 571), Marker);
     }
     // The opaque drawer never reaches row 570, whatever the skin.
-    currentSkin = SkinCarbon;
+    skinState.currentSkin = SkinCarbon;
     fill(Marker);
     for (int row = 560; row < 600; ++row)
         for (int x = 0; x < 800; ++x)
@@ -236,12 +236,12 @@ TEST_F(PageText, GlyphOfCapitalAInStyleTwo) {
     int inked = 0;
     for (int r = 0; r < 12; ++r)
         for (int c = 0; c < 9; ++c) {
-            const uint32_t sheet = FontSheet[14 * 2048 + 298 + r * 2048 + c];
-            EXPECT_EQ(px(300 + c, 300 + r), TextColourTable[sheet][4]);
+            const uint32_t sheet = fontTables.FontSheet[14 * 2048 + 298 + r * 2048 + c];
+            EXPECT_EQ(px(300 + c, 300 + r), fontTables.TextColourTable[sheet][4]);
             inked += sheet != 0;
         }
     EXPECT_GT(inked, 10);
-    EXPECT_EQ(TextColourTable[6][4], 0xFC0000u);
+    EXPECT_EQ(fontTables.TextColourTable[6][4], 0xFC0000u);
 }
 
 TEST_F(PageText, GlyphGuardsAndClipBounds) {

@@ -28,7 +28,8 @@ TEST(ViewerFrame, StartUpDrawsPageElevenWithTheSheetAndColours) {
             for (int r = 0; r < 12; ++r)
                 for (int c = 0; c < 9; ++c) {
                     const uint32_t expected =
-                        TextColourTable[FontSheet[glyphPixelIndex(style, code, r, c)]][colour];
+                        fontTables.TextColourTable[fontTables.FontSheet[glyphPixelIndex(style, code, r, c)]]
+                                                  [colour];
                     ASSERT_EQ(screenBuffer.at(23 + 9 * column + c, 175 + 12 * slot + r), expected)
                         << "line " << slot << " column " << column;
                 }

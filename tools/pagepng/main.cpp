@@ -57,11 +57,11 @@ int main(int argc, char** argv) {
 
     buildProgramTables();
     renderSkinBackgrounds(0, 0, ScreenWidth - 1, ScreenHeight - 1, 0, 0);
-    currentSkin = skin;
+    skinState.currentSkin = skin;
     preparePage(page);
     scrollState.scrollTop = top;
     if (preparedPage.lineCount <= 32) scrollState.subLineOffset = 5; // the viewer's short-page rule
-    viewerClock.phase = phase;
+    viewerClock.viewerPhase = phase;
     drawViewerFrame();
 
     std::vector<uint32_t> pixels(size_t(cropW) * zoom * cropH * zoom);

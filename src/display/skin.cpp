@@ -1,4 +1,0 @@
-// The current skin value.
-#include "display/skin.h"
-
-int currentSkin = SkinGrunge;
