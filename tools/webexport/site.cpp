@@ -79,7 +79,7 @@ bool blankGlyph(int style, uint8_t code) {
     if (code < 32 || (style != 1 && style != 2)) return true;
     for (int r = 0; r < PageLineHeight; ++r)
         for (int c = 0; c < GlyphWidth; ++c)
-            if (FontSheet[glyphPixelIndex(style, code, r, c)] != 0) return false;
+            if (fontTables.FontSheet[glyphPixelIndex(style, code, r, c)] != 0) return false;
     return true;
 }
 
@@ -113,11 +113,12 @@ std::string paletteRule(int style, int variant) {
     css += ClassLetter[style] + std::to_string(variant) + " {\n  font-family: \"" + FontFamily[style] +
            "\";\n  override-colors:";
     for (int p = 1; p <= PaletteEntries; ++p)
-        css += (p > 1 ? ", " : " ") + std::to_string(p - 1) + " " + hexColour(TextColourTable[p][variant]);
+        css += (p > 1 ? ", " : " ") + std::to_string(p - 1) + " " +
+               hexColour(fontTables.TextColourTable[p][variant]);
     css += ";\n}\n";
     css += std::string(".") + ClassLetter[style] + std::to_string(variant) + " { font-family: \"" +
            FontFamily[style] + "\"; font-palette: --" + ClassLetter[style] + std::to_string(variant) +
-           "; color: " + hexColour(TextColourTable[6][variant]) + "; }\n";
+           "; color: " + hexColour(fontTables.TextColourTable[6][variant]) + "; }\n";
     return css;
 }
 
@@ -179,7 +180,8 @@ std::string glyphCells(int style) {
     std::string out = "# Glyph cells of the page font, one hex digit per pixel: the sheet's palette index.\n";
     out += std::string("family ") + FontFamily[style] + "\nstyle Regular\n";
     for (int p = 1; p <= PaletteEntries; ++p)
-        out += "palette " + std::to_string(p) + " " + hexColour(TextColourTable[p][1]).substr(1) + "\n";
+        out += "palette " + std::to_string(p) + " " + hexColour(fontTables.TextColourTable[p][1]).substr(1) +
+               "\n";
     for (int code = 32; code <= 255; ++code) {
         char buf[16];
         std::snprintf(buf, sizeof buf, "glyph %04X ",
@@ -187,7 +189,7 @@ std::string glyphCells(int style) {
         out += buf;
         for (int r = 0; r < PageLineHeight; ++r)
             for (int c = 0; c < GlyphWidth; ++c)
-                out += "0123456789ABCDEF"[FontSheet[glyphPixelIndex(style, code, r, c)] & 15];
+                out += "0123456789ABCDEF"[fontTables.FontSheet[glyphPixelIndex(style, code, r, c)] & 15];
         out += "\n";
     }
     return out;
@@ -282,8 +284,8 @@ std::string tunesSection() {
          "scope=\"col\">File</th></tr></thead>\n"
          "<tbody>\n";
     for (int n = 1; n <= SidTuneCount; ++n) {
-        const uint8_t* bytes = sidTuneTable.bytes[n];
-        const int32_t size = sidTuneTable.lengths[n];
+        const uint8_t* bytes = sidTunes.table.bytes[n];
+        const int32_t size = sidTunes.table.lengths[n];
         s += "<tr><td>F" + std::to_string(n) + "</td><td>" + psidField(bytes, size, 0x16) + "</td><td>" +
              psidField(bytes, size, 0x36) + "</td><td>" + psidField(bytes, size, 0x56) +
              "</td><td><a href=\"" + sidFile(n) + "\" type=\"audio/prs.sid\">" + sidFile(n).substr(6) +
@@ -453,8 +455,8 @@ bool writeSite(const std::string& dir, const std::string& cellsDir) {
     ok = ok && glyphgen::writeFile((root / "images" / "rule8.png").string(),
                                    glyphgen::encodePng(animatedRule.data(), RuleWidth + 1, RuleRows));
     for (int n = 1; ok && n <= SidTuneCount; ++n)
-        ok = writeBytes(root / sidFile(n), sidTuneTable.bytes[n],
-                        static_cast<size_t>(sidTuneTable.lengths[n]));
+        ok = writeBytes(root / sidFile(n), sidTunes.table.bytes[n],
+                        static_cast<size_t>(sidTunes.table.lengths[n]));
     for (int n = 1; ok && n <= TuneCount; ++n)
         ok = writeBytes(root / xmFile(n), embeddedTune(n).bytes, embeddedTune(n).size);
     for (int page = FirstPage; ok && page <= LastPage; ++page)
