@@ -6,7 +6,7 @@ CMAKE_ARGS ?=
 # The sanitizer runs of `make test`; SANITIZERS=0 skips them for a quick local run.
 SANITIZERS ?= 1
 
-.PHONY: all deps configure build run test test-release test-asan test-tsan bench assets golden export clean
+.PHONY: all deps configure build run test test-release test-asan test-tsan bench assets golden export clean web web-serve
 
 all: build
 
@@ -63,5 +63,16 @@ golden: configure
 export: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target export
 
+# The browser edition: build-web/ holds index.html, index.js and index.wasm, to be served as they are.
+WEB_OUT  ?= build-web
+WEB_PORT ?= 8038
+web: configure
+	@JOBS=$(JOBS) cmake/web/build.sh . $(BUILD) $(BUILD)-wasm $(WEB_OUT)
+	@echo "The browser edition is in $(WEB_OUT)/; make web-serve serves it."
+
+web-serve: web
+	@echo "Serving $(WEB_OUT)/ on http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C ends)"
+	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_OUT)
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BENCH_BUILD)
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BENCH_BUILD) $(BUILD)-wasm $(WEB_OUT)

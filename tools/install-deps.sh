@@ -11,7 +11,11 @@ packages=(
   64tass gdb openmpt123 sidplayfp sox valgrind
   python3
   python3-fonttools python3-brotli chromium
+  emscripten node-acorn nodejs
 )
+
+# The browser test installs puppeteer-core with npm; some node builds bring their own npm.
+if ! command -v npm >/dev/null 2>&1; then packages+=(npm); fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,82 @@
+# The browser edition: core, the browser platform and the program compiled with emcc into
+# index.html, index.js and index.wasm. Configured by cmake/web/build.sh (`make web`), which passes
+# the prefix of the emcc-built libraries and the native build that holds the page compiler.
+set(QUILL_WEB_LIBS "" CACHE PATH "Prefix of the emcc-built libxmp and libsidplay2")
+set(QUILL_HOST_BUILD "" CACHE PATH "Native build directory with the page compiler")
+if(NOT QUILL_WEB_LIBS OR NOT QUILL_HOST_BUILD)
+  message(FATAL_ERROR "the browser edition is configured by cmake/web/build.sh")
+endif()
+
+add_compile_options(-Wall -Wextra)
+add_compile_options("SHELL:-include ${CMAKE_SOURCE_DIR}/src/platform/web/web_compat.h")
+if(QUILL_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+# The page compiler runs on the build machine: the native build's.
+add_executable(pagec IMPORTED)
+set_target_properties(pagec PROPERTIES IMPORTED_LOCATION ${QUILL_HOST_BUILD}/tools/pagec/pagec)
+
+# quill_embed(TARGET t SYMBOL name FILE path): the same symbols as the native build's embedding
+# (`name` and `name_end`), in WebAssembly's assembler syntax.
+function(quill_embed)
+  cmake_parse_arguments(E "" "TARGET;SYMBOL;FILE" "" ${ARGN})
+  get_filename_component(abs ${E_FILE} ABSOLUTE BASE_DIR ${CMAKE_SOURCE_DIR})
+  file(SIZE ${abs} size)
+  set(out ${CMAKE_BINARY_DIR}/embed/${E_SYMBOL}.S)
+  file(WRITE ${out}.in
+"    .section .rodata.${E_SYMBOL},\"\",@
+    .p2align 4
+    .globl ${E_SYMBOL}
+    .type ${E_SYMBOL},@object
+${E_SYMBOL}:
+    .incbin \"${abs}\"
+    .size ${E_SYMBOL}, ${size}
+    .globl ${E_SYMBOL}_end
+    .type ${E_SYMBOL}_end,@object
+${E_SYMBOL}_end:
+    .int8 0
+    .size ${E_SYMBOL}_end, 1
+")
+  configure_file(${out}.in ${out} COPYONLY)
+  set_source_files_properties(${out} PROPERTIES OBJECT_DEPENDS ${abs})
+  target_sources(${E_TARGET} PRIVATE ${out})
+endfunction()
+
+file(GLOB_RECURSE QUILL_CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
+list(FILTER QUILL_CORE_SOURCES EXCLUDE REGEX "/src/platform/")
+list(FILTER QUILL_CORE_SOURCES EXCLUDE REGEX "/src/app/main\\.cpp$")
+# The intro's tune player over libsidplay2 stands in for the desktop's over libsidplayfp.
+list(FILTER QUILL_CORE_SOURCES EXCLUDE REGEX "/src/intro/sid_player\\.cpp$")
+add_library(core STATIC ${QUILL_CORE_SOURCES})
+target_include_directories(core PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(core SYSTEM PUBLIC ${QUILL_WEB_LIBS}/include)
+target_compile_definitions(core PUBLIC HAVE_UNIX)
+
+file(GLOB QUILL_SUBSYSTEM_LISTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*/CMakeLists.txt)
+foreach(sub_list ${QUILL_SUBSYSTEM_LISTS})
+  include(${sub_list})
+endforeach()
+
+set(QUILL_WEB_DIR ${CMAKE_SOURCE_DIR}/src/platform/web)
+add_library(platform_web STATIC ${QUILL_WEB_DIR}/web_platform.cpp)
+target_include_directories(platform_web PUBLIC ${CMAKE_SOURCE_DIR}/src)
+
+add_executable(quillmere_web src/app/main.cpp)
+set_target_properties(quillmere_web PROPERTIES OUTPUT_NAME index SUFFIX .js)
+# The page itself is written by hand: it shows the start prompt before the script has loaded.
+configure_file(${QUILL_WEB_DIR}/shell.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
+target_link_libraries(quillmere_web PRIVATE core platform_web
+  ${QUILL_WEB_LIBS}/lib/libxmp.a
+  ${QUILL_WEB_LIBS}/lib/libsidplay2.a
+  ${QUILL_WEB_LIBS}/lib/sidplay/builders/libresid-builder.a
+  ${QUILL_WEB_LIBS}/lib/libresidc.a)
+target_link_options(quillmere_web PRIVATE
+  -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+  -sENVIRONMENT=web -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
+  -sEXPORTED_FUNCTIONS=_main,_quillAudioFill,_quillFramesShown
+  -sEXPORTED_RUNTIME_METHODS=callMain
+  --pre-js ${QUILL_WEB_DIR}/web_page.js)
+set_property(TARGET quillmere_web APPEND PROPERTY LINK_DEPENDS
+  ${QUILL_WEB_DIR}/web_page.js)

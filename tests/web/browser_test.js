@@ -1,0 +1,298 @@
+// The browser edition in headless Chromium: start prompt, intro, viewer, skins and sound, with the
+// frames compared to the native headless golden frames.
+//
+// The page runs in its test mode (?test): the clock is virtual as on the headless platform and the
+// program holds before the frames where this script gives input, so real DOM input (mouse, keys,
+// wheel through the scaled canvas) lands on the same frames as the golden scenes' scripted input.
+//
+// Usage: node browser_test.js WEB_DIR GOLDEN_LIST [SCREENSHOT.png]
+'use strict';
+
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+const {execFileSync} = require('child_process');
+const puppeteer = require('puppeteer-core');
+
+const [webDir, goldenList, screenshotPath] = process.argv.slice(2);
+if (!webDir || !goldenList) {
+  console.error('usage: node browser_test.js WEB_DIR GOLDEN_LIST [SCREENSHOT.png]');
+  process.exit(2);
+}
+
+// ---- the golden list ------------------------------------------------------------------------------
+
+const golden = new Map();
+for (const line of fs.readFileSync(goldenList, 'utf8').split('\n')) {
+  if (!line || line.startsWith('#')) continue;
+  const [name, hash] = line.split(/\s+/);
+  golden.set(name, hash);
+}
+
+// ---- a local server for the folder ------------------------------------------------------------------
+
+const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
+function serve(folder) {
+  const dir = path.resolve(folder);
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    const file = path.join(dir, name === '/' ? 'index.html' : name);
+    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    res.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream'});
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+function chromiumPath() {
+  if (process.env.QUILL_CHROMIUM) return process.env.QUILL_CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
+    } catch (e) {
+      // try the next name
+    }
+  }
+  throw new Error('no Chromium on PATH; set QUILL_CHROMIUM');
+}
+
+// ---- checks -----------------------------------------------------------------------------------------
+
+const failures = [];
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) failures.push(what);
+}
+
+async function until(page, fn, what, timeoutMs = 10000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await page.evaluate(fn);
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+// ---- one page load ----------------------------------------------------------------------------------
+
+class Run {
+  constructor(page) {
+    this.page = page;
+    this.box = null;
+  }
+
+  async runTo(frame) {
+    const at = await this.page.evaluate((n) => window.quillTest.runTo(n), frame);
+    if (at !== frame) throw new Error(`the program stopped at ${at} before frame ${frame}`);
+  }
+
+  // Whole page coordinates (as mouse events report them) that land on a picture pixel through the
+  // scaled canvas's mapping.
+  async toPage(x, y) {
+    if (!this.box) this.box = await this.page.evaluate(() => window.quillTest.canvasBox());
+    const b = this.box;
+    const pick = (v, start, size, count) => {
+      const guess = Math.floor(start + (v + 0.5) * size / count);
+      for (const c of [guess, guess + 1, guess - 1, guess + 2, guess - 2])
+        if (Math.floor((c - start) * count / size) === v) return c;
+      throw new Error(`no page coordinate lands on picture coordinate ${v}`);
+    };
+    return [pick(x, b.left, b.width, 800), pick(y, b.top, b.height, 600)];
+  }
+
+  async move(x, y) {
+    const [px, py] = await this.toPage(x, y);
+    await this.page.mouse.move(px, py);
+  }
+
+  async hash() { return this.page.evaluate(() => window.quillTest.frameHash()); }
+
+  // Compares the frame shown last (frame - 1 when held at frame) with the golden one.
+  async compare(name) {
+    const got = await this.hash();
+    const want = golden.get(name);
+    check(got === want, `${name}: canvas ${got}, native ${want}`);
+  }
+
+  // Plays a scene: actions and shots by frame, relative to base.
+  async play(base, actions, shots) {
+    const frames = new Set([...actions.keys(), ...[...shots.keys()].map((f) => f + 1)]);
+    for (const f of [...frames].sort((a, b) => a - b)) {
+      await this.runTo(base + f);
+      if (shots.has(f - 1)) await this.compare(shots.get(f - 1));
+      for (const act of actions.get(f) || []) await act();
+    }
+  }
+
+  async soundOf(stream, what) {
+    const level = await until(this.page, `(() => { const l = window.quillTest.level(${stream});
+        return l > 0.01 ? l : 0; })()`, `sound from ${what}`, 10000).catch(() => 0);
+    check(level > 0.01, `the audio graph plays ${what} (peak ${level.toFixed(3)})`);
+  }
+}
+
+function scene() {
+  const actions = new Map();
+  const at = (frame, fn) => {
+    if (!actions.has(frame)) actions.set(frame, []);
+    actions.get(frame).push(fn);
+  };
+  return {actions, at};
+}
+
+// The golden viewer scene (tests/golden), relative to the first viewer frame: mute, scroll page 11,
+// open page 4 through the charts menu, wheel, End, Page Up, arrows, Escape.
+const TransitionStart = 21;
+const AfterTransition = TransitionStart + 150;
+function viewerScene(run, carbon) {
+  const {actions, at} = scene();
+  const key = (frame, name, holdFrames = 1) => {
+    at(frame, () => run.page.keyboard.down(name));
+    at(frame + holdFrames, () => run.page.keyboard.up(name));
+  };
+  const click = (frame, x, y) => {
+    at(frame, async () => {
+      await run.move(x, y);
+      await run.page.mouse.down();
+    });
+    at(frame + 1, () => run.page.mouse.up());
+  };
+  // The MUTE button's middle on each skin (the program's button table).
+  const mute = carbon ? MuteCarbon : MuteGrunge;
+  if (carbon) key(0, 'F2');
+  click(2, mute[0], mute[1]);
+  at(3, () => run.move(600, 400));
+  at(5, () => run.page.keyboard.down('ArrowDown'));
+  at(7, () => run.page.keyboard.up('ArrowDown'));
+  key(11, 'PageDown');
+  click(16, 500, 112);
+  click(20, 200, 102);
+  const a = AfterTransition;
+  at(a + 1, () => run.move(784, 300));
+  at(a + 5, () => run.page.mouse.wheel({deltaY: 300}));
+  key(a + 10, 'End');
+  key(a + 15, 'PageUp');
+  at(a + 16, () => run.page.keyboard.down('ArrowDown'));
+  at(a + 19, () => run.page.keyboard.up('ArrowDown'));
+  at(a + 16, () => run.move(300, 70));
+  at(a + 24, () => run.page.keyboard.down('Escape')); // ends the program: released once it has
+  const skin = carbon ? 'carbon/' : 'grunge/';
+  const shots = new Map([
+    [4, skin + 'page11-top'],
+    [10, skin + 'page11-arrows'],
+    [14, skin + 'page11-pagedown'],
+    [TransitionStart + 40, skin + 'transition-closing'],
+    [TransitionStart + 75 + 30, skin + 'transition-opening'],
+    [a + 4, skin + 'page4-top'],
+    [a + 8, skin + 'page4-wheel'],
+    [a + 13, skin + 'page4-end'],
+    [a + 20, skin + 'page4-pageup-arrows'],
+  ]);
+  return {actions, shots};
+}
+
+const MuteGrunge = [716, 49];
+const MuteCarbon = [736, 58];
+
+async function open(browser, base) {
+  const page = await browser.newPage();
+  await page.setViewport({width: 1000, height: 700}); // scaled: the mouse goes through the mapping
+  page.on('pageerror', (e) => failures.push(`page error: ${e.message}`));
+  page.on('console', (m) => {
+    if (m.type() === 'error') console.log(`console: ${m.text()}`);
+  });
+  const started = Date.now();
+  await page.goto(`${base}/?test`, {waitUntil: 'domcontentloaded'});
+  await page.waitForSelector('#prompt', {visible: true});
+  const promptMs = Date.now() - started;
+  const text = await page.$eval('#prompt', (e) => e.textContent);
+  await until(page, () => window.Module && window.Module.quill && window.Module.quill.ready, 'the program');
+  const readyMs = Date.now() - started;
+  return {page, promptMs, readyMs, text};
+}
+
+async function main() {
+  const server = await serve(webDir);
+  const base = `http://127.0.0.1:${server.address().port}`;
+  const args = ['--headless=new', '--disable-background-networking', '--disable-component-update',
+                '--disable-default-apps', '--disable-sync', '--no-first-run', '--metrics-recording-only',
+                '--disable-extensions', '--autoplay-policy=no-user-gesture-required'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({executablePath: chromiumPath(), args, headless: true});
+  try {
+    // ---- grunge: the prompt, the intro's frames and tune, Escape, the viewer scene -----------------
+    {
+      const {page, promptMs, readyMs, text} = await open(browser, base);
+      check(/click or press a key/i.test(text) && /sound/i.test(text),
+            `the page asks for a click or key and says why: "${text.trim().replace(/\s+/g, ' ')}"`);
+      console.log(`prompt after ${promptMs} ms, program ready after ${readyMs} ms`);
+      check(promptMs < 1000, `prompt within 1 s (${promptMs} ms)`);
+      const run = new Run(page);
+      await page.mouse.click(500, 350);
+      check(await page.$eval('#prompt', (e) => e.style.display === 'none'), 'the click starts the magazine');
+      const box = await page.evaluate(() => window.quillTest.canvasBox());
+      check(Math.abs(box.width / box.height - 4 / 3) < 0.01 && Math.round(box.height) === 700 &&
+            box.rendering === 'pixelated',
+            `canvas fills the window with the aspect kept, sharp (${box.width}x${box.height} ${box.rendering})`);
+
+      const intro = new Map([[112, 'intro/early'], [300, 'intro/title'], [760, 'intro/scroller'],
+                             [900, 'intro/scroller-later']]);
+      const {actions, at} = scene();
+      at(400, () => run.soundOf(0, 'the SID tune'));
+      at(910, () => page.keyboard.down('Escape'));
+      at(911, () => page.keyboard.up('Escape'));
+      await run.play(0, actions, intro);
+      const sid = (await page.evaluate(() => window.quillTest.streams()))[0];
+      check(sid && sid.rate === 44100 && sid.channels === 1, `the SID tune streams 44,100 Hz mono`);
+
+      const first = await page.evaluate(() => window.quillTest.runToStreams(2));
+      const streams = await page.evaluate(() => window.quillTest.streams());
+      check(!streams[0].open && streams[1].channels === 2, 'Escape ends the SID tune; the XM tune streams stereo');
+      await run.soundOf(1, 'the XM tune');
+      const viewer = viewerScene(run, false);
+      await run.play(first, viewer.actions, viewer.shots);
+      if (screenshotPath) {
+        await page.setViewport({width: 800, height: 600});
+        await page.screenshot({path: screenshotPath});
+      }
+      await page.evaluate(() => window.quillTest.runFree());
+      await page.keyboard.up('Escape');
+      check(await page.$eval('#ended', (e) => e.style.display === 'block'), 'the page says the magazine ended');
+      await page.close();
+    }
+    // ---- carbon: Escape early, F2 in the viewer's first frame, the same scene -----------------------
+    {
+      const {page} = await open(browser, base);
+      const run = new Run(page);
+      await page.keyboard.press('Enter'); // a key starts it as well
+      const {actions, at} = scene();
+      at(150, () => page.keyboard.down('Escape'));
+      at(151, () => page.keyboard.up('Escape'));
+      await run.play(0, actions, new Map());
+      const first = await page.evaluate(() => window.quillTest.runToStreams(2));
+      const viewer = viewerScene(run, true);
+      await run.play(first, viewer.actions, viewer.shots);
+      await page.evaluate(() => window.quillTest.runFree());
+      check(await page.evaluate(() => window.quillTest.ended()), 'Escape in the viewer ends the magazine');
+      await page.close();
+    }
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  if (failures.length) {
+    console.log(`${failures.length} check(s) failed`);
+    process.exit(1);
+  }
+  console.log('all checks passed');
+}
+
+main().catch((e) => {
+  console.error(e.stack || String(e));
+  process.exit(1);
+});
