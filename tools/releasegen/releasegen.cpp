@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -144,41 +147,183 @@ const char* const Nouns[] = {
 const char* const Places[] = {"the Deep", "Mars",     "Tomorrow", "the North", "Dawn",     "Glass",
                               "the Moon", "Midnight", "Rain",     "Sand",      "the Void", "Winter"};
 
-std::string demoTitle(Random& r) {
-    switch (r.below(4)) {
-    case 0: return std::string(r.pick(Adjectives)) + " " + r.pick(Nouns);
-    case 1: return std::string(r.pick(Nouns)) + " of " + r.pick(Places);
-    case 2: return std::string("The ") + r.pick(Adjectives) + " " + r.pick(Nouns);
-    default: return r.pick(Nouns);
-    }
-}
+// The second word lists: drawn from their own stream, so that richer titles leave the history
+// itself (dates, groups, kinds and platforms) exactly as the first stream draws it.
+const char* const MoreAdjectives[] = {
+    "Brittle", "Copper", "Dizzy",    "Drowsy",   "Dusty",  "Faint",     "Gilded",   "Glowing", "Grey",
+    "Humming", "Icy",    "Idle",     "Inverted", "Lazy",   "Leaden",    "Little",   "Low",     "Mild",
+    "Misty",   "Molten", "Mossy",    "Muted",    "Narrow", "Nervous",   "Northern", "Obscure", "Odd",
+    "Patient", "Plain",  "Polished", "Rapid",    "Rusty",  "Salted",    "Scarlet",  "Secret",  "Shy",
+    "Slow",    "Small",  "Soft",     "Solar",    "Spare",  "Steady",    "Strange",  "Sudden",  "Tangled",
+    "Tender",  "Thin",   "Twisted",  "Vast",     "Violet", "Wandering", "Weary",    "Wet",     "Whispering",
+};
+const char* const MoreNouns[] = {
+    "Anchor",    "Antenna",   "Aurora",  "Beacon",   "Bell",     "Bridge",  "Cathedral", "Cipher",
+    "Cloud",     "Compass",   "Crystal", "Dream",    "Dune",     "Echo",    "Falcon",    "Fountain",
+    "Furnace",   "Gate",      "Geyser",  "Harvest",  "Hive",     "Island",  "Jukebox",   "Kaleidoscope",
+    "Kite",      "Labyrinth", "Lagoon",  "Locket",   "Loom",     "Magnet",  "Monsoon",   "Nebula",
+    "Oracle",    "Pagoda",    "Parade",  "Pendulum", "Quarry",   "Radar",   "Reef",      "River",
+    "Rocket",    "Satellite", "Shadow",  "Shell",    "Spindle",  "Spire",   "Storm",     "Surf",
+    "Telescope", "Thread",    "Tower",   "Tram",     "Tunnel",   "Turbine", "Valley",    "Velvet",
+    "Volcano",   "Whale",     "Willow",  "Window",   "Zeppelin", "Zodiac",
+};
+const char* const MorePlaces[] = {"the Sea",  "Yesterday",  "the Harbour",  "the Attic", "Noon",
+                                  "the Lake", "the Tundra", "Ice",          "the Stars", "Home",
+                                  "the City", "Summer",     "the Basement", "the West",  "Smoke",
+                                  "Paper",    "the Tide",   "Autumn"};
+const char* const Endings[] = {"fall", "light", "gate",  "wire",  "works",
+                               "song", "field", "burst", "drift", "shine"};
+const char* const Numerals[] = {" II", " III", " IV", " V", " VI", " VII", " VIII", " IX", " X"};
 
-std::string titleFor(Kind kind, Random& r) {
+// The words the first stream draws for a title; unused ones stay empty.
+struct Words {
+    std::string adjective, noun, place, form, number;
+};
+
+// Draws exactly what the first version of the generator drew for a title, so the history that
+// follows stays the same.
+Words firstWords(Kind kind, Random& r) {
+    Words w;
     switch (kind) {
-    case Demo: return demoTitle(r);
+    case Demo:
+        switch (r.below(4)) {
+        case 0: w.adjective = r.pick(Adjectives), w.noun = r.pick(Nouns); break;
+        case 1: w.noun = r.pick(Nouns), w.place = r.pick(Places); break;
+        case 2: w.adjective = r.pick(Adjectives), w.noun = r.pick(Nouns), w.form = "The"; break;
+        default: w.noun = r.pick(Nouns); break;
+        }
+        break;
     case Intro: {
-        const char* const sizes[] = {" 4k", " 4k", " 64k", " 64k", " 1k", " 256b"};
-        return std::string(r.pick(Nouns)) + r.pick(sizes);
+        const char* const sizes[] = {"4k", "4k", "64k", "64k", "1k", "256b"};
+        w.noun = r.pick(Nouns), w.form = r.pick(sizes);
+        break;
     }
     case MusicDisk: {
-        const char* const forms[] = {" Tunes", " Sessions", " Sounds", " Grooves", " Chimes"};
-        return std::string(r.pick(Adjectives)) + r.pick(forms) + " " + std::to_string(1 + r.below(9));
+        const char* const forms[] = {"Tunes", "Sessions", "Sounds", "Grooves", "Chimes"};
+        w.adjective = r.pick(Adjectives), w.form = r.pick(forms), w.number = std::to_string(1 + r.below(9));
+        break;
     }
     case Graphics: {
-        const char* const forms[] = {" Pixels", " Canvas", " Gallery", " Palette", " Sketches"};
-        return std::string(r.pick(Nouns)) + r.pick(forms);
+        const char* const forms[] = {"Pixels", "Canvas", "Gallery", "Palette", "Sketches"};
+        w.noun = r.pick(Nouns), w.form = r.pick(forms);
+        break;
     }
     case Tool: {
         const char* const forms[] = {"Tracker", "Edit", "Paint", "Synth", "Fonter", "Player"};
-        return std::string(r.pick(Nouns)) + r.pick(forms) + " " + std::to_string(1 + r.below(4)) + "." +
-               std::to_string(r.below(10));
+        w.noun = r.pick(Nouns), w.form = r.pick(forms);
+        w.number = std::to_string(1 + r.below(4));
+        w.number += "." + std::to_string(r.below(10));
+        break;
     }
     default: {
-        const char* const forms[] = {" Quest", " Rally", " Panic", " Tennis", " Frenzy", " Tactics"};
-        return std::string(r.pick(Nouns)) + r.pick(forms);
+        const char* const forms[] = {"Quest", "Rally", "Panic", "Tennis", "Frenzy", "Tactics"};
+        w.noun = r.pick(Nouns), w.form = r.pick(forms);
+        break;
     }
+    }
+    return w;
+}
+
+std::string lowered(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return s;
+}
+
+// One title in the richer grammar: the first stream's words in a shape the second stream picks,
+// with words of its own.
+std::string titleFrom(Kind kind, const Words& w, Random& t) {
+    const std::string adjective = w.adjective.empty() ? t.pick(MoreAdjectives) : w.adjective;
+    const std::string place = w.place.empty() ? t.pick(MorePlaces) : w.place;
+    const std::string other = t.pick(MoreNouns);
+    const std::string compound = w.noun + t.pick(Endings);
+    switch (kind) {
+    case Demo:
+        switch (t.below(10)) {
+        case 0: return adjective + " " + w.noun;
+        case 1: return w.noun + " of " + place;
+        case 2: return "The " + adjective + " " + w.noun;
+        case 3: return w.noun + " and " + other;
+        case 4: return other + " " + w.noun;
+        case 5: return "Beyond the " + w.noun;
+        case 6: return compound;
+        case 7: return adjective + " " + other + " of " + place;
+        case 8: return "A " + w.noun + " for " + place;
+        default: return w.noun + " in " + place;
+        }
+    case Intro:
+        switch (t.below(5)) {
+        case 0: return w.noun + " " + w.form;
+        case 1: return compound + " " + w.form;
+        case 2: return adjective + " " + w.noun + " " + w.form;
+        case 3: return other + " " + w.noun + " " + w.form;
+        default: return w.noun + " " + other + " " + w.form;
+        }
+    case MusicDisk:
+        switch (t.below(5)) {
+        case 0: return w.adjective + " " + w.form + " " + w.number;
+        case 1: return w.form + " from " + place;
+        case 2: return w.adjective + " " + other + " " + w.form;
+        case 3: return other + " " + w.form + " " + w.number;
+        default: return "Songs for a " + other;
+        }
+    case Graphics:
+        switch (t.below(4)) {
+        case 0: return w.noun + " " + w.form;
+        case 1: return adjective + " " + w.form;
+        case 2: return w.noun + " and " + other + " " + w.form;
+        default: return "The " + other + " " + w.form;
+        }
+    case Tool:
+        switch (t.below(3)) {
+        case 0: return w.noun + w.form + " " + w.number;
+        case 1: return other + w.form + " " + w.number;
+        default: return lowered(w.noun) + lowered(w.form) + " " + w.number;
+        }
+    default:
+        switch (t.below(4)) {
+        case 0: return w.noun + " " + w.form;
+        case 1: return other + " " + w.form;
+        case 2: return adjective + " " + w.noun + " " + w.form;
+        default: return "Super " + w.noun + " " + w.form;
+        }
     }
 }
+
+// Titles already given: a group never releases its own title, kind and platform twice (that
+// would be one production counted twice), and no title is used more than six times.
+constexpr int MaxTitleUses = 6;
+constexpr size_t MaxTitleLength = 36;
+struct Titles {
+    std::map<std::string, int> uses;
+    std::set<std::string> released; // group|title|kind|platform
+
+    static std::string key(const std::string& group, const std::string& title, Kind kind,
+                           const std::string& platform) {
+        return group + "|" + title + "|" + KindNames[kind] + "|" + platform;
+    }
+    bool available(const std::string& group, const std::string& title, Kind kind,
+                   const std::string& platform) const {
+        const auto u = uses.find(title);
+        return title.size() <= MaxTitleLength && (u == uses.end() || u->second < MaxTitleUses) &&
+               !released.count(key(group, title, kind, platform));
+    }
+    std::string take(const std::string& group, Kind kind, const std::string& platform, const Words& w,
+                     Random& t) {
+        std::string title;
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            title = titleFrom(kind, w, t);
+            if (available(group, title, kind, platform)) break;
+        }
+        // A sequel, when forty shapes were all taken.
+        const std::string base = title;
+        for (size_t n = 0; !available(group, title, kind, platform); ++n)
+            title = n < std::size(Numerals) ? base + Numerals[n] : base + " " + std::to_string(n + 2);
+        ++uses[title];
+        released.insert(key(group, title, kind, platform));
+        return title;
+    }
+};
 
 // Party seasons: Easter, summer and the Christmas parties bring more releases.
 double seasonOf(int month) {
@@ -203,6 +348,8 @@ struct Row {
 
 std::string generateReleases(std::uint64_t seed) {
     Random r{seed};
+    Random t{seed ^ 0x5EC0DD7172u};
+    Titles titles;
     std::vector<Row> rows;
     const int daysIn[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     for (int year = 2001; year <= 2009; ++year)
@@ -222,14 +369,12 @@ std::string generateReleases(std::uint64_t seed) {
                     while (kind < KindCount - 1 && pick >= f->weight[kind])
                         pick -= f->weight[kind++];
                     const int leap = month == 2 && year % 4 == 0;
-                    Row row{year,
-                            month,
-                            1 + r.below(daysIn[month] + leap),
-                            g.name,
-                            titleFor(Kind(kind), r),
-                            KindNames[kind],
-                            r.uniform() < 0.85 ? g.platform : r.pick(Platforms)};
-                    rows.push_back(row);
+                    const int day = 1 + r.below(daysIn[month] + leap);
+                    const Words words = firstWords(Kind(kind), r);
+                    const std::string platform = r.uniform() < 0.85 ? g.platform : r.pick(Platforms);
+                    rows.push_back({year, month, day, g.name,
+                                    titles.take(g.name, Kind(kind), platform, words, t), KindNames[kind],
+                                    platform});
                 }
             }
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
