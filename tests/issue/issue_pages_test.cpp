@@ -19,15 +19,16 @@ struct PageSpec {
     Kind kind;
 };
 
-// Lengths in the spirit of the issue's table of pages: page 4 long, 16 to 20 short, 19 empty.
+// Lengths in the spirit of the issue's table of pages: page 4 long, 17 to 20 short, 19 empty;
+// page 16, which the articles menu opens, a real invitation to be interviewed.
 const PageSpec Pages[] = {
-    {1, 25, 45, Kind::Chart},       {2, 25, 60, Kind::Article},     {3, 45, 120, Kind::Lettered},
-    {4, 1000, 4999, Kind::Chart},   {5, 50, 90, Kind::Chart},       {6, 40, 90, Kind::Article},
-    {7, 18, 40, Kind::Chart},       {8, 140, 260, Kind::Chart},     {9, 35, 80, Kind::Article},
-    {10, 80, 170, Kind::Article},   {11, 40, 80, Kind::Article},    {12, 250, 500, Kind::Article},
-    {13, 60, 120, Kind::Article},   {14, 60, 120, Kind::Article},   {15, 80, 220, Kind::Article},
-    {16, 3, 12, Kind::Placeholder}, {17, 3, 12, Kind::Placeholder}, {18, 3, 12, Kind::Placeholder},
-    {19, 3, 3, Kind::Empty},        {20, 3, 12, Kind::Placeholder},
+    {1, 25, 45, Kind::Chart},     {2, 25, 60, Kind::Article},     {3, 45, 120, Kind::Lettered},
+    {4, 1000, 4999, Kind::Chart}, {5, 50, 90, Kind::Chart},       {6, 40, 90, Kind::Article},
+    {7, 18, 40, Kind::Chart},     {8, 140, 260, Kind::Chart},     {9, 35, 80, Kind::Article},
+    {10, 80, 170, Kind::Article}, {11, 40, 80, Kind::Article},    {12, 250, 500, Kind::Article},
+    {13, 60, 120, Kind::Article}, {14, 60, 120, Kind::Article},   {15, 80, 220, Kind::Article},
+    {16, 20, 40, Kind::Article},  {17, 3, 12, Kind::Placeholder}, {18, 3, 12, Kind::Placeholder},
+    {19, 3, 3, Kind::Empty},      {20, 3, 12, Kind::Placeholder},
 };
 
 const Page& page(int n) { return CompiledIssue.pages[n]; }
@@ -106,6 +107,17 @@ TEST(IssuePages, LengthsAndKindsFitTheirPlaceInTheIssue) {
         case Kind::Placeholder: EXPECT_GT(visible, 0) << "page " << spec.page; break;
         case Kind::Empty: EXPECT_EQ(visible, 0) << "page " << spec.page; break;
         }
+    }
+}
+
+// The arrow keys stop with the last slot hidden (the top line's offset is 12 pixels there), so a
+// page that scrolls must end on a blank line for its last text line to be readable.
+TEST(IssuePages, EveryPageLongerThanAScreenEndsOnABlankLine) {
+    for (int n = 1; n <= 20; ++n) {
+        const Page& p = page(n);
+        const int lines = lineCount(p);
+        if (lines <= 32) continue;
+        EXPECT_TRUE(blank(p.lines[lines - 1].text)) << "page " << n << " ends on a text line";
     }
 }
 
