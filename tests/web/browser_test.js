@@ -198,6 +198,8 @@ function viewerScene(run, carbon) {
 
 const MuteGrunge = [716, 49];
 const MuteCarbon = [736, 58];
+const ArticlesGrunge = [79, 99];
+const ChartsGrunge = [79, 74];
 
 async function open(browser, base) {
   const page = await browser.newPage();
@@ -216,7 +218,19 @@ async function open(browser, base) {
   return {page, promptMs, readyMs, text};
 }
 
+// The folder as served: only the page, its script and its module, under 6 MB compressed.
+function checkFolder(dir) {
+  const zlib = require('zlib');
+  const names = fs.readdirSync(dir).sort();
+  check(names.join(' ') === 'index.html index.js index.wasm', `the folder holds ${names.join(', ')}`);
+  let packed = 0;
+  for (const n of names) packed += zlib.gzipSync(fs.readFileSync(path.join(dir, n)), {level: 9}).length;
+  console.log(`folder: ${(packed / 1e6).toFixed(2)} MB compressed`);
+  check(packed < 6e6, `the folder is under 6 MB compressed (${(packed / 1e6).toFixed(2)} MB)`);
+}
+
 async function main() {
+  checkFolder(webDir);
   const server = await serve(webDir);
   const base = `http://127.0.0.1:${server.address().port}`;
   const args = ['--headless=new', '--disable-background-networking', '--disable-component-update',
@@ -255,7 +269,29 @@ async function main() {
       check(!streams[0].open && streams[1].channels === 2, 'Escape ends the SID tune; the XM tune streams stereo');
       await run.soundOf(1, 'the XM tune');
       const viewer = viewerScene(run, false);
+      // Beyond the golden script (its last shot is frame a + 20, then only Escape at a + 24): the
+      // side buttons ARTICLES and CHARTS, then a charts entry, whose page opens after its transition.
+      const a = AfterTransition;
+      let pageFour = '';
+      viewer.actions.set(a + 21, [async () => { pageFour = await run.hash(); }]);
+      const side = (frame, button) => {
+        viewer.actions.set(frame, [async () => { await run.move(...button); await run.page.mouse.down(); }]);
+        viewer.actions.set(frame + 1, [() => run.page.mouse.up()]);
+      };
+      const escape = viewer.actions.get(a + 24);
+      viewer.actions.delete(a + 24);
+      side(a + 22, ArticlesGrunge);
+      side(a + 26, ChartsGrunge);
+      side(a + 30, [200, 90]);
       await run.play(first, viewer.actions, viewer.shots);
+      const menuOnly = await run.hash();
+      await run.runTo(first + a + 31 + 40);
+      const closing = await run.hash();
+      await run.runTo(first + a + 31 + 160);
+      const opened = await run.hash();
+      check(closing !== menuOnly && closing !== opened, 'CHARTS and an entry: the transition runs');
+      check(opened !== pageFour && opened !== menuOnly, 'the entry\'s page is open after its transition');
+      for (const act of escape) await act();
       if (screenshotPath) {
         await page.setViewport({width: 800, height: 600});
         await page.screenshot({path: screenshotPath});
