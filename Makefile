@@ -6,7 +6,7 @@ CMAKE_ARGS ?=
 # The sanitizer runs of `make test`; SANITIZERS=0 skips them for a quick local run.
 SANITIZERS ?= 1
 
-.PHONY: all deps configure build run test test-release test-asan test-tsan bench assets golden export clean web web-serve
+.PHONY: all deps configure build run test test-release test-asan test-tsan bench tidy assets golden export clean web web-serve
 
 all: build
 
@@ -27,7 +27,10 @@ ifeq ($(SANITIZERS),1)
 test: test-asan test-tsan
 endif
 
-test-release: build
+# The test build also compiles the benchmarks, so a change that breaks one fails `make test`.
+test-release: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DQUILL_BENCH=ON $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # AddressSanitizer with UndefinedBehaviorSanitizer over the whole suite but the end-to-end scripts.
@@ -51,6 +54,10 @@ bench: deps
 	@for b in $(BENCH_BUILD)/bench/bench_*; do \
 	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b" || exit 1; \
 	done
+
+# clang-tidy with the repository's .clang-tidy over the program's sources (not part of `make test`).
+tidy: build
+	@ls src/*/*.cpp src/platform/*/*.cpp | grep -v '^src/platform/web/' | xargs -P $(JOBS) -n 2 clang-tidy -p $(BUILD) --quiet
 
 assets: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target assets
