@@ -143,6 +143,41 @@ async function comparePage11(browser) {
   }
 }
 
+// WCAG contrast of an "rgb(r, g, b)" colour on black.
+function contrastOnBlack(css) {
+  const [r, g, b] = css.match(/\d+/g).slice(0, 3).map((v) => {
+    const c = Number(v) / 255;
+    return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+  });
+  return (0.2126 * r + 0.7152 * g + 0.0722 * b + 0.05) / 0.05;
+}
+
+// Each run takes its colour variant's palette; a reader asking for more contrast gets lifted palettes
+// whose brightest ink reaches 7:1 on the black panel. The page's text is found by the browser's search.
+async function checkRuns(page, file) {
+  const runs = async () =>
+    page.$$eval('pre.page span', (spans) =>
+      spans.map((s) => ({ cls: s.className, palette: getComputedStyle(s).fontPalette, color: getComputedStyle(s).color })));
+  for (const r of await runs())
+    if (r.palette !== `--${r.cls}`) fail(`${file}: run "${r.cls}" drawn with palette ${r.palette}`);
+  // Puppeteer's own emulation does not know this feature; the DevTools protocol does.
+  const cdp = await page.createCDPSession();
+  await cdp.send('Emulation.setEmulatedMedia', { features: [{ name: 'prefers-contrast', value: 'more' }] });
+  for (const r of await runs()) {
+    if (r.palette !== `--${r.cls}-more` || contrastOnBlack(r.color) < 7) {
+      fail(`${file}: with more contrast, run "${r.cls}" has palette ${r.palette}, colour ${r.color}`);
+      break;
+    }
+  }
+  await cdp.send('Emulation.setEmulatedMedia', { features: [] });
+  await cdp.detach();
+  const phrase = await page.$eval('pre.page', (pre) =>
+    pre.innerText.split('\n').map((l) => l.trim()).filter((l) => /^[\x20-\x7e]+$/.test(l))
+      .sort((a, b) => b.length - a.length)[0] ?? null);
+  if (phrase && !(await page.evaluate((p) => window.find(p, true), phrase.slice(0, 40))))
+    fail(`${file}: the browser's search does not find "${phrase.slice(0, 40)}"`);
+}
+
 // Every page read back through the browser, and every link and resource of every file.
 async function checkPagesAndLinks(browser, base, expected, table) {
   const files = fs.readdirSync(siteDir).filter((f) => f.endsWith('.html')).sort();
@@ -162,13 +197,14 @@ async function checkPagesAndLinks(browser, base, expected, table) {
       title: document.title,
       imagesWithoutAlt: [...document.querySelectorAll('img:not([alt])')].length,
     }));
+    const m = /^page(\d\d)\.html$/.exec(file);
+    if (m) await checkRuns(page, file);
     await page.close();
     ids.set(file, new Set(info.ids));
     for (const l of info.links) links.push({ from: file, href: l });
     if (info.lang !== 'en' || info.h1 !== 1 || !info.title || info.imagesWithoutAlt)
       fail(`${file}: lang "${info.lang}", ${info.h1} h1 headings, title "${info.title}", ` +
            `${info.imagesWithoutAlt} images without alt text`);
-    const m = /^page(\d\d)\.html$/.exec(file);
     if (!m) continue;
     const want = expected.pages[Number(m[1]) - 1].map((hex) =>
       hex.match(/../g).map((h) => table[parseInt(h, 16)]).join('').replace(/ +$/, ''));

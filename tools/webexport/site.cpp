@@ -13,6 +13,7 @@
 #include "viewer/font_sheet.h"
 #include "viewer/page_text.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -107,19 +108,54 @@ std::string head(const std::string& title) {
            "rel=\"stylesheet\" href=\"quillmere.css\">\n</head>\n<body>\n";
 }
 
-// One colour variant of a glyph style: the font's palette entries replaced by the variant's colours.
-std::string paletteRule(int style, int variant) {
-    std::string css = "@font-palette-values --";
-    css += ClassLetter[style] + std::to_string(variant) + " {\n  font-family: \"" + FontFamily[style] +
-           "\";\n  override-colors:";
+// WCAG contrast of a colour against the panel's black.
+double contrastOnBlack(uint32_t rgb) {
+    double luminance = 0.0;
+    const double weights[3] = {0.2126, 0.7152, 0.0722};
+    for (int c = 0; c < 3; ++c) {
+        const double v = ((rgb >> (16 - 8 * c)) & 255) / 255.0;
+        luminance += weights[c] * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+    }
+    return (luminance + 0.05) / 0.05;
+}
+
+uint32_t lighten(uint32_t rgb, double t) {
+    uint32_t out = 0;
+    for (int shift = 16; shift >= 0; shift -= 8) {
+        const double c = (rgb >> shift) & 255;
+        out |= static_cast<uint32_t>(std::lround(c + (255.0 - c) * t)) << shift;
+    }
+    return out;
+}
+
+// For readers who ask for more contrast: every palette entry of a variant moved towards white by the
+// least amount (in twentieths) that gives its brightest ink 7:1 on black; the viewer's dark blues and
+// the black variant are far below that.
+constexpr int BrightestInk = 6;
+double contrastLift(int variant) {
+    int k = 0;
+    while (k < 20 &&
+           contrastOnBlack(lighten(fontTables.TextColourTable[BrightestInk][variant], k / 20.0)) < 7.0)
+        ++k;
+    return k / 20.0;
+}
+
+// One colour variant of a glyph style: the font's palette entries replaced by the variant's colours
+// (lifted by lift), under the name --<class><suffix>.
+std::string paletteValues(int style, int variant, double lift, const char* suffix) {
+    std::string css = std::string("@font-palette-values --") + ClassLetter[style] + std::to_string(variant) +
+                      suffix + " {\n  font-family: \"" + FontFamily[style] + "\";\n  override-colors:";
     for (int p = 1; p <= PaletteEntries; ++p)
         css += (p > 1 ? ", " : " ") + std::to_string(p - 1) + " " +
-               hexColour(fontTables.TextColourTable[p][variant]);
-    css += ";\n}\n";
-    css += std::string(".") + ClassLetter[style] + std::to_string(variant) + " { font-family: \"" +
-           FontFamily[style] + "\"; font-palette: --" + ClassLetter[style] + std::to_string(variant) +
-           "; color: " + hexColour(fontTables.TextColourTable[6][variant]) + "; }\n";
-    return css;
+               hexColour(lighten(fontTables.TextColourTable[p][variant], lift));
+    return css + ";\n}\n";
+}
+
+std::string runClass(int style, int variant, double lift, const char* suffix) {
+    const std::string name = ClassLetter[style] + std::to_string(variant);
+    return "." + name + " { font-family: \"" + FontFamily[style] + "\"; font-palette: --" + name + suffix +
+           "; color: " + hexColour(lighten(fontTables.TextColourTable[BrightestInk][variant], lift)) +
+           "; }\n";
 }
 
 const char* const BaseCss = R"(html { background: #101014; color: #E8E8E8; }
@@ -169,10 +205,14 @@ std::string styleSheet() {
         css += std::string("@font-face {\n  font-family: \"") + FontFamily[s] + "\";\n  src: url(\"fonts/" +
                FontFile[s] + ".woff2\") format(\"woff2\");\n  font-display: block;\n}\n";
     css += BaseCss;
+    std::string more = "@media (prefers-contrast: more) {\n";
     for (int s = 1; s <= 2; ++s)
-        for (int v = 1; v <= ColourVariantCount; ++v)
-            css += paletteRule(s, v);
-    return css;
+        for (int v = 1; v <= ColourVariantCount; ++v) {
+            css += paletteValues(s, v, 0.0, "") + paletteValues(s, v, contrastLift(v), "-more");
+            css += runClass(s, v, 0.0, "");
+            more += runClass(s, v, contrastLift(v), "-more");
+        }
+    return css + more + "}\n";
 }
 
 // What make_font.py reads: the style's name, its default palette, and every glyph's 12 x 9 indices.
