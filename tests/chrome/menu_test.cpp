@@ -17,8 +17,15 @@ TEST_F(MenuClicks, EntryOfAnotherPageRunsBothBlindsAndShowsItAtTheTop) {
     scrollState.scrollTop = 0;
     clickAt(5, rowX(0), rowY(2)); // articles menu, left row 2: page 13
     bool closingShowsCombs = false, openingCoversPanel = false;
-    at(6, [&](const uint32_t* p) { // first closing step: only columns 20 and 767
-        closingShowsCombs = pixel(p, 20, 300) == 0 && pixel(p, 767, 300) == 0;
+    // A rule row of page 11 lit at both panel edges and next to them, in the frame before the blind.
+    int ruleRow = -1;
+    at(5, [&](const uint32_t* p) {
+        for (int y = 193; y < 569 && ruleRow < 0; ++y)
+            if (pixel(p, 20, y) && pixel(p, 22, y) && pixel(p, 767, y) && pixel(p, 765, y)) ruleRow = y;
+    });
+    at(6, [&](const uint32_t* p) { // first closing step: only columns 20 and 767 turn black
+        closingShowsCombs = ruleRow >= 0 && pixel(p, 20, ruleRow) == 0 && pixel(p, 767, ruleRow) == 0 &&
+                            pixel(p, 22, ruleRow) != 0 && pixel(p, 765, ruleRow) != 0;
     });
     at(6 + 75, [&](const uint32_t* p) { // first opening step paints every panel column
         bool all = true;
@@ -30,6 +37,7 @@ TEST_F(MenuClicks, EntryOfAnotherPageRunsBothBlindsAndShowsItAtTheTop) {
     int frameAfter = -1;
     at(6 + TransitionFrames, [&](const uint32_t*) { frameAfter = preparedPage.lineCount; });
     runUntil(6 + TransitionFrames + 3);
+    ASSERT_GE(ruleRow, 0) << "page 11 has no rule across the panel";
     EXPECT_TRUE(closingShowsCombs);
     EXPECT_TRUE(openingCoversPanel);
     EXPECT_EQ(frameAfter, pageLineCount(13));

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <set>
 #include <span>
 
@@ -111,7 +113,8 @@ TEST_F(SidTunes, FirstTuneIsSeededFromTheClockAndPlays) {
     platform::sleepMs(4321);
     const double now = platform::clockSeconds();
     platform::seedRandom(now);
-    const int expected = firstSidTuneFor(platform::randomUnit());
+    // Tune floor(r x 12) + 1 for the first draw r after seeding with the clock.
+    const int expected = static_cast<int>(std::floor(platform::randomUnit() * 12.0)) + 1;
     platform::seedRandom(99.0); // whatever was seeded before does not matter
 
     startFirstSidTune();
