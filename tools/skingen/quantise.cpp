@@ -31,10 +31,11 @@ float dist2(const Rgb& a, const float* p) {
     return 0.30f * dr * dr + 0.59f * dg * dg + 0.11f * db * db;
 }
 
-} // namespace
+using Centre = std::array<float, 3>;
+using Entry = std::array<uint8_t, 3>;
 
-IndexedPicture quantise(const Canvas& c, const std::vector<Rect>& undithered) {
-    // Histogram on 6 bits per channel, keeping each bin's mean colour.
+// Histogram on 6 bits per channel: the occupied bins, each with its mean colour and pixel count.
+std::vector<Bin> histogram(const Canvas& c) {
     std::vector<Bin> hist(1 << 18);
     auto binOf = [](const Rgb& p) {
         return (int(toByte(p.r)) >> 2) << 12 | (int(toByte(p.g)) >> 2) << 6 | (int(toByte(p.b)) >> 2);
@@ -49,43 +50,52 @@ IndexedPicture quantise(const Canvas& c, const std::vector<Rect>& undithered) {
     std::vector<Bin> bins;
     for (const Bin& b : hist)
         if (b.n > 0) bins.push_back({b.r / b.n, b.g / b.n, b.b / b.n, b.n});
+    return bins;
+}
 
-    // Median cut into 255 boxes; entry 0 is kept for pure black.
+double component(const std::vector<Bin>& bins, int bin, int axis) {
+    return axis == 0 ? bins[size_t(bin)].r : axis == 1 ? bins[size_t(bin)].g : bins[size_t(bin)].b;
+}
+
+// The box with the largest weighted spread and the axis of that spread; -1 when no box can split.
+std::pair<int, int> widestBox(const std::vector<Bin>& bins, const std::vector<Box>& boxes) {
+    int best = -1, bestAxis = 0;
+    double bestScore = 0;
+    for (int k = 0; k < int(boxes.size()); ++k) {
+        const Box& box = boxes[size_t(k)];
+        if (box.bins.size() < 2) continue;
+        double n = 0;
+        for (int i : box.bins)
+            n += bins[size_t(i)].n;
+        for (int axis = 0; axis < 3; ++axis) {
+            double lo = 1e9, hi = -1e9;
+            for (int i : box.bins) {
+                lo = std::min(lo, component(bins, i, axis));
+                hi = std::max(hi, component(bins, i, axis));
+            }
+            const double w = axis == 1 ? 1.0 : (axis == 0 ? 0.8 : 0.6);
+            const double score = (hi - lo) * w * std::sqrt(n);
+            if (score > bestScore) {
+                bestScore = score;
+                best = k;
+                bestAxis = axis;
+            }
+        }
+    }
+    return {best, bestAxis};
+}
+
+// Median cut into at most 255 boxes (entry 0 of the palette is kept for pure black).
+std::vector<Box> medianCut(const std::vector<Bin>& bins) {
     std::vector<Box> boxes(1);
     for (int i = 0; i < int(bins.size()); ++i)
         boxes[0].bins.push_back(i);
-    auto component = [&](int bin, int axis) {
-        return axis == 0 ? bins[size_t(bin)].r : axis == 1 ? bins[size_t(bin)].g : bins[size_t(bin)].b;
-    };
     while (boxes.size() < 255) {
-        // Split the box with the largest weighted spread.
-        int best = -1, bestAxis = 0;
-        double bestScore = 0;
-        for (int k = 0; k < int(boxes.size()); ++k) {
-            const Box& box = boxes[size_t(k)];
-            if (box.bins.size() < 2) continue;
-            double n = 0;
-            for (int i : box.bins)
-                n += bins[size_t(i)].n;
-            for (int axis = 0; axis < 3; ++axis) {
-                double lo = 1e9, hi = -1e9;
-                for (int i : box.bins) {
-                    lo = std::min(lo, component(i, axis));
-                    hi = std::max(hi, component(i, axis));
-                }
-                const double w = axis == 1 ? 1.0 : (axis == 0 ? 0.8 : 0.6);
-                const double score = (hi - lo) * w * std::sqrt(n);
-                if (score > bestScore) {
-                    bestScore = score;
-                    best = k;
-                    bestAxis = axis;
-                }
-            }
-        }
+        const auto [best, axis] = widestBox(bins, boxes);
         if (best < 0) break;
         std::vector<int> members = boxes[size_t(best)].bins;
         std::stable_sort(members.begin(), members.end(),
-                         [&](int a, int b) { return component(a, bestAxis) < component(b, bestAxis); });
+                         [&](int a, int b) { return component(bins, a, axis) < component(bins, b, axis); });
         double total = 0;
         for (int i : members)
             total += bins[size_t(i)].n;
@@ -97,9 +107,12 @@ IndexedPicture quantise(const Canvas& c, const std::vector<Rect>& undithered) {
         boxes[size_t(best)].bins.assign(members.begin(), members.begin() + long(cut));
         boxes.push_back(Box{std::vector<int>(members.begin() + long(cut), members.end())});
     }
+    return boxes;
+}
 
-    // Centres, then k-means rounds over the bins.
-    std::vector<std::array<float, 3>> centres;
+// 256 centres: black, each box's weighted mean, black padding; then k-means rounds over the bins.
+std::vector<Centre> refinedCentres(const std::vector<Bin>& bins, const std::vector<Box>& boxes) {
+    std::vector<Centre> centres;
     centres.push_back({0, 0, 0});
     for (const Box& box : boxes) {
         double r = 0, g = 0, b = 0, n = 0;
@@ -137,45 +150,39 @@ IndexedPicture quantise(const Canvas& c, const std::vector<Rect>& undithered) {
                 centres[k] = {float(sums[k].r / sums[k].n), float(sums[k].g / sums[k].n),
                               float(sums[k].b / sums[k].n)};
     }
+    return centres;
+}
 
-    // Palette in a fixed order: by brightness, then by component.
-    std::vector<std::array<uint8_t, 3>> entries;
+// The palette entries in a fixed order: by brightness, then by component.
+std::vector<Entry> orderedEntries(const std::vector<Centre>& centres) {
+    std::vector<Entry> entries;
     for (const auto& ct : centres)
         entries.push_back({toByte(ct[0]), toByte(ct[1]), toByte(ct[2])});
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
         const int la = 299 * a[0] + 587 * a[1] + 114 * a[2], lb = 299 * b[0] + 587 * b[1] + 114 * b[2];
         return la != lb ? la < lb : a < b;
     });
-    IndexedPicture out;
-    std::vector<std::array<float, 3>> pal(256);
-    for (size_t k = 0; k < 256; ++k) {
-        for (int j = 0; j < 3; ++j) {
-            out.palette[k * 3 + size_t(j)] = entries[k][size_t(j)];
-            pal[k][size_t(j)] = float(entries[k][size_t(j)]);
+    return entries;
+}
+
+int nearestEntry(const std::vector<Centre>& pal, const Rgb& p) {
+    int best = 0;
+    float bestD = 1e30f;
+    for (int k = 0; k < 256; ++k) {
+        const float d = dist2(p, pal[size_t(k)].data());
+        if (d < bestD) {
+            bestD = d;
+            best = k;
         }
     }
-    int blackIndex = 0;
-    for (int k = 0; k < 256; ++k)
-        if (entries[size_t(k)] == std::array<uint8_t, 3>{0, 0, 0}) {
-            blackIndex = k;
-            break;
-        }
+    return best;
+}
 
-    // Floyd-Steinberg, serpentine, error slightly damped; calm rectangles mapped plainly.
+// Floyd-Steinberg, serpentine, error slightly damped; calm rectangles mapped plainly, black kept.
+void diffuse(const Canvas& c, const std::vector<Rect>& undithered, const std::vector<Centre>& pal,
+             int blackIndex, IndexedPicture& out) {
     out.index.assign(size_t(Width) * Height, 0);
     std::vector<Rgb> err(size_t(Width + 2) * 2);
-    auto nearest = [&](const Rgb& p) {
-        int best = 0;
-        float bestD = 1e30f;
-        for (int k = 0; k < 256; ++k) {
-            const float d = dist2(p, pal[size_t(k)].data());
-            if (d < bestD) {
-                bestD = d;
-                best = k;
-            }
-        }
-        return best;
-    };
     for (int y = 0; y < Height; ++y) {
         Rgb* cur = err.data() + (y & 1) * (Width + 2) + 1;
         Rgb* nxt = err.data() + ((y + 1) & 1) * (Width + 2) + 1;
@@ -195,7 +202,7 @@ IndexedPicture quantise(const Canvas& c, const std::vector<Rect>& undithered) {
             Rgb want = calm ? src : src + cur[x] * 0.85f;
             want = {std::clamp(want.r, 0.0f, 255.0f), std::clamp(want.g, 0.0f, 255.0f),
                     std::clamp(want.b, 0.0f, 255.0f)};
-            const int k = nearest(want);
+            const int k = nearestEntry(pal, want);
             out.index[size_t(y) * Width + size_t(x)] = uint8_t(k);
             if (calm) continue;
             const Rgb e = want - Rgb{pal[size_t(k)][0], pal[size_t(k)][1], pal[size_t(k)][2]};
@@ -205,6 +212,28 @@ IndexedPicture quantise(const Canvas& c, const std::vector<Rect>& undithered) {
             nxt[x + dir] = nxt[x + dir] + e * (1.0f / 16);
         }
     }
+}
+
+} // namespace
+
+IndexedPicture quantise(const Canvas& c, const std::vector<Rect>& undithered) {
+    const std::vector<Bin> bins = histogram(c);
+    const std::vector<Entry> entries = orderedEntries(refinedCentres(bins, medianCut(bins)));
+    IndexedPicture out;
+    std::vector<Centre> pal(256);
+    for (size_t k = 0; k < 256; ++k) {
+        for (int j = 0; j < 3; ++j) {
+            out.palette[k * 3 + size_t(j)] = entries[k][size_t(j)];
+            pal[k][size_t(j)] = float(entries[k][size_t(j)]);
+        }
+    }
+    int blackIndex = 0;
+    for (int k = 0; k < 256; ++k)
+        if (entries[size_t(k)] == Entry{0, 0, 0}) {
+            blackIndex = k;
+            break;
+        }
+    diffuse(c, undithered, pal, blackIndex, out);
     return out;
 }
 
