@@ -1,6 +1,8 @@
 // Golden frames: the scripted scenes, the frame hash and the committed list's text form.
 #include "golden_frames.h"
 
+#include "whole_program.h"
+
 #include "app/app.h"
 #include "chrome/buttons.h"
 #include "content/prepared_page.h"
@@ -77,9 +79,7 @@ void viewerScene(bool carbon, std::vector<GoldenFrame>& out) {
     // MUTE first: the analyzer follows the tune, and tunes change as music lands; the frames should
     // change only with the drawing, the pages and the pictures.
     if (carbon) headless::keyTap(0, Key::F2);
-    const SideButton& mute = buttonState.buttons[ButtonMute];
-    headless::click(2, carbon ? mute.x2 + mute.width2 / 2 : mute.x1 + mute.width1 / 2,
-                    carbon ? mute.y2 + mute.height2 / 2 : mute.y1 + mute.height1 / 2);
+    whole_program::clickButton(2, ButtonMute, carbon ? SkinCarbon : SkinGrunge);
     headless::mouseMove(3, 600, 400); // over the page text
     headless::keyDown(5, Key::Down);
     headless::keyUp(7, Key::Down);

@@ -7,6 +7,7 @@
 #include "music/module_player.h"
 #include "platform/headless/headless.h"
 #include "viewer/scroll_state.h"
+#include "whole_program.h"
 
 #include <gtest/gtest.h>
 
@@ -19,20 +20,11 @@ namespace {
 
 using platform::Key;
 
-// The intro loop runs from about frame 100 (after its opening static); Escape at IntroExitFrame
-// leaves it, and its 3 s of closing static are over before ViewerFrame.
-constexpr int IntroLoopFrame = 130;
-constexpr int IntroExitFrame = 150;
-constexpr int ViewerFrame = 500;
+using whole_program::clickButton;
+using whole_program::IntroExitFrame;
+using whole_program::IntroLoopFrame;
+using whole_program::ViewerFrame;
 constexpr int FrameLimit = 5000;
-
-// Grunge rectangles' centres.
-constexpr int HelpX = 716, HelpY = 99;
-constexpr int RulesX = 716, RulesY = 74;
-constexpr int ChartsX = 79, ChartsY = 74;
-constexpr int MuteX = 716, MuteY = 49;
-constexpr int Music2X = 101, Music2Y = 141;
-constexpr int Music3X = 693, Music3Y = 141;
 
 class Faults : public ::testing::Test {
   protected:
@@ -78,10 +70,10 @@ TEST_F(Faults, NoSoundDeviceLeavesASilentButWorkingProgram) {
     headless::failEveryAudioOpen("no sound card here");
     headless::keyTap(IntroLoopFrame - 10, Key::F4); // a tune switch in the intro fails the same way
     headless::keyTap(IntroExitFrame, Key::Escape);
-    headless::click(ViewerFrame, Music2X, Music2Y);
-    headless::click(ViewerFrame + 20, MuteX, MuteY);
-    headless::click(ViewerFrame + 40, MuteX, MuteY);
-    headless::click(ViewerFrame + 60, HelpX, HelpY);
+    clickButton(ViewerFrame, ButtonMusic1 + 1);
+    clickButton(ViewerFrame + 20, ButtonMute);
+    clickButton(ViewerFrame + 40, ButtonMute);
+    clickButton(ViewerFrame + 60, ButtonHelp);
     headless::keyTap(ViewerFrame + 250, Key::Escape);
     runToEnd();
 
@@ -108,7 +100,7 @@ TEST_F(Faults, SoundDeviceLostDuringTheIntro) {
     headless::loseAudioDevice(lostAt);
     headless::keyTap(lostAt + 5, Key::F7); // the new tune cannot open the device
     headless::keyTap(IntroExitFrame, Key::Escape);
-    headless::click(ViewerFrame, Music3X, Music3Y);
+    clickButton(ViewerFrame, ButtonMusic1 + 2);
     headless::keyTap(ViewerFrame + 200, Key::Escape);
     runToEnd();
 
@@ -133,10 +125,10 @@ TEST_F(Faults, SoundDeviceLostDuringTheViewer) {
     headless::keyTap(IntroExitFrame, Key::Escape);
     headless::loseAudioDevice(lostAt);
     // A page transition, a tune switch, mute on and off, all on a device that is gone.
-    headless::click(lostAt + 10, HelpX, HelpY);
-    headless::click(lostAt + 200, Music2X, Music2Y);
-    headless::click(lostAt + 220, MuteX, MuteY);
-    headless::click(lostAt + 240, MuteX, MuteY);
+    clickButton(lostAt + 10, ButtonHelp);
+    clickButton(lostAt + 200, ButtonMusic1 + 1);
+    clickButton(lostAt + 220, ButtonMute);
+    clickButton(lostAt + 240, ButtonMute);
     headless::keyTap(lostAt + 300, Key::Escape);
     runToEnd();
 
@@ -155,7 +147,7 @@ TEST_F(Faults, FocusLossStopsDrawingAndLetsGoOfKeysAndButton) {
     const int lostAt = downAt + 30;
     const int backAt = lostAt + 80;
     headless::keyTap(IntroExitFrame, Key::Escape);
-    headless::click(pageAt, ChartsX, ChartsY);
+    clickButton(pageAt, ButtonCharts);
     headless::click(pageAt + 10, 250, 102); // left row 4
     headless::keyDown(downAt, Key::Down);   // released in another window: no key-up ever comes
     headless::mouseMove(dragAt, 783, 210);
@@ -163,7 +155,7 @@ TEST_F(Faults, FocusLossStopsDrawingAndLetsGoOfKeysAndButton) {
     headless::activate(lostAt, false);
     headless::activate(backAt, true);
     headless::mouseMove(backAt + 10, 783, 540); // would drag the thumb if the button were stuck
-    headless::click(backAt + 30, RulesX, RulesY);
+    clickButton(backAt + 30, ButtonRules);
     headless::keyTap(backAt + 200, Key::Escape);
 
     int lineCount = 0, topBeforeLoss = -1, topAfterRegain = -1, topLater = -1, buttonAfterRegain = -1;
@@ -194,7 +186,7 @@ TEST_F(Faults, FocusLossDuringTheIntro) {
     headless::activate(IntroLoopFrame - 20, false);
     headless::activate(IntroLoopFrame + 40, true);
     headless::keyTap(IntroLoopFrame + 60, Key::Escape);
-    headless::click(ViewerFrame, HelpX, HelpY);
+    clickButton(ViewerFrame, ButtonHelp);
     headless::keyTap(ViewerFrame + 170, Key::Escape);
     runToEnd();
     for (int f = IntroLoopFrame - 20; f < IntroLoopFrame + 40; ++f)
@@ -221,12 +213,12 @@ const SignalCase SignalCases[] = {
     {"pageTransition", ViewerFrame + 40,
      [] {
          leaveIntro();
-         headless::click(ViewerFrame, HelpX, HelpY);
+         clickButton(ViewerFrame, ButtonHelp);
      }},
     {"tuneSwitch", ViewerFrame + 1,
      [] {
          leaveIntro();
-         headless::click(ViewerFrame, Music2X, Music2Y);
+         clickButton(ViewerFrame, ButtonMusic1 + 1);
      }},
 };
 

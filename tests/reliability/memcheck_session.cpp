@@ -1,6 +1,7 @@
 // A short whole-program session for the memory checker: intro, a page, a tune switch, mute, Escape.
 #include "app/app.h"
 #include "platform/headless/headless.h"
+#include "whole_program.h"
 
 #include <cstdio>
 
@@ -10,10 +11,11 @@ int main() {
     headless::setFrameLimit(3000);
     headless::keyTap(105, Key::F3);     // a SID tune switch
     headless::keyTap(110, Key::Escape); // leave the intro; the viewer starts about 200 frames later
-    headless::click(320, 716, 99);      // HELP: both halves of a page transition
-    headless::click(480, 101, 141);     // MUSIC 2
-    headless::click(490, 716, 49);      // MUTE on
-    headless::click(500, 716, 49);      // and off
+    using whole_program::clickButton;
+    clickButton(320, ButtonHelp);       // both halves of a page transition
+    clickButton(480, ButtonMusic1 + 1); // MUSIC 2
+    clickButton(490, ButtonMute);       // on
+    clickButton(500, ButtonMute);       // and off
     headless::wheel(505, -3);
     headless::keyTap(520, Key::Escape);
     const int status = runQuillmere();

@@ -2,6 +2,7 @@
 #include "app/app.h"
 #include "platform/headless/headless.h"
 #include "viewer/viewer_clock.h"
+#include "whole_program.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,8 @@ namespace {
 
 using platform::Key;
 
-// The intro (about 95 frames of opening static at 16 ms) is left with Escape at this frame; its
-// 3 s of closing static are over well before ViewerFrame.
-constexpr int IntroExitFrame = 150;
-constexpr int ViewerFrame = 500;
+using whole_program::IntroExitFrame;
+using whole_program::ViewerFrame;
 
 class ViewerLoop : public ::testing::Test {
   protected:
