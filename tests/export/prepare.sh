@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Writes what the export tests read into OUT: the site (site/), the page text the issue holds
-# (expected.json) and the viewer's frame of page 11 (viewer-page11.png).
+# (expected.json) and the viewer's frame of every page (viewer-pageNN.png).
 # usage: prepare.sh OUT WEBEXPORT PYTHON MAKE_FONT EXPECTED_TEXT PAGEPNG
 set -euo pipefail
 out="$1" webexport="$2" python="$3" make_font="$4" expected_text="$5" pagepng="$6"
@@ -12,4 +12,4 @@ for style in bold thin; do
   "$python" "$make_font" "$out/cells/quillmere-$style.cells" "$out/site/fonts/quillmere-$style.woff2"
 done
 "$expected_text" > "$out/expected.json"
-"$pagepng" 11 "$out/viewer-page11.png"
+for page in $(seq -w 1 20); do "$pagepng" "$((10#$page))" "$out/viewer-page$page.png"; done

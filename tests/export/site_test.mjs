@@ -1,7 +1,7 @@
 // The exported site in headless Chromium: page 11 looks like the viewer's page panel, every page's text
 // reads back as the compiled-in issue's text, every link and resource resolves, from file:// and http://.
 //
-// usage: node site_test.mjs SITE_DIR EXPECTED.json VIEWER_PAGE11.png
+// usage: node site_test.mjs SITE_DIR EXPECTED.json VIEWER_DIR (pagepng's frames, viewer-pageNN.png)
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -11,9 +11,9 @@ import { pathToFileURL } from 'node:url';
 import { PNG } from 'pngjs';
 import puppeteer from 'puppeteer-core';
 
-const [siteDir, expectedFile, viewerPng] = process.argv.slice(2).map((p) => path.resolve(p));
-if (!viewerPng) {
-  console.error('usage: node site_test.mjs SITE_DIR EXPECTED.json VIEWER_PAGE11.png');
+const [siteDir, expectedFile, viewerDir] = process.argv.slice(2).map((p) => path.resolve(p));
+if (!viewerDir) {
+  console.error('usage: node site_test.mjs SITE_DIR EXPECTED.json VIEWER_DIR');
   process.exit(2);
 }
 
@@ -27,6 +27,8 @@ function fail(message) {
 // to rows 193..569; rules reach x 770.
 const TEXT_AREA = { x: 20, y: 193, right: 770, bottom: 569 };
 const LINE0_TOP = 175;
+const SHORT_PAGE_DROP = 5; // the viewer lowers pages of 32 lines or fewer by 5 pixels
+const two = (n) => String(n).padStart(2, '0');
 const MIN_MATCH = 0.99;
 
 // Code page 437 to Unicode, taken from Python's codec rather than the exporter's own table; 0x7F is
@@ -91,22 +93,24 @@ async function open(browser, url) {
   return page;
 }
 
-// Page 11 at 800 pixels wide against the viewer's frame of the same page (top line 0).
-async function comparePage11(browser) {
-  const page = await open(browser, pathToFileURL(path.join(siteDir, 'page11.html')).href);
+// A page at 800 pixels wide against the viewer's frame of the same page (top line 0), from file://.
+// Returns the share of equal pixels in the text area and among the pixels lit in either picture.
+async function comparePage(browser, number, lineCount) {
+  const name = `page${two(number)}.html`;
+  const page = await open(browser, pathToFileURL(path.join(siteDir, name)).href);
   const fonts = await page.evaluate(() => [...document.fonts].map((f) => `${f.family}:${f.status}`));
-  if (!fonts.every((f) => f.endsWith(':loaded'))) fail(`page 11 fonts not all loaded: ${fonts.join(', ')}`);
+  if (fonts.some((f) => f.endsWith(':error'))) fail(`${name}: a font did not load: ${fonts.join(', ')}`);
   const box = await page.$eval('pre.page', (e) => {
     const r = e.getBoundingClientRect();
     return { left: r.left + window.scrollX, top: r.top + window.scrollY };
   });
   // Column 1 of the text is at the pre's left edge; in the viewer it is at x 32.
   const dx = box.left - 32;
-  const dy = box.top - LINE0_TOP;
+  const dy = box.top - LINE0_TOP - (lineCount <= 32 ? SHORT_PAGE_DROP : 0);
   const shot = PNG.sync.read(Buffer.from(await page.screenshot({ fullPage: true, type: 'png' })));
   await page.close();
-  const viewer = PNG.sync.read(fs.readFileSync(viewerPng));
-  if (!Number.isInteger(dx) || !Number.isInteger(dy)) fail(`page text not on whole pixels: offset ${dx}, ${dy}`);
+  const viewer = PNG.sync.read(fs.readFileSync(path.join(viewerDir, `viewer-page${two(number)}.png`)));
+  if (!Number.isInteger(dx) || !Number.isInteger(dy)) fail(`${name}: text not on whole pixels: offset ${dx}, ${dy}`);
   let same = 0, total = 0, ink = 0, inkSame = 0;
   const diff = new PNG({ width: TEXT_AREA.right - TEXT_AREA.x + 1, height: TEXT_AREA.bottom - TEXT_AREA.y + 1 });
   for (let y = TEXT_AREA.y; y <= TEXT_AREA.bottom; y += 1) {
@@ -132,15 +136,27 @@ async function comparePage11(browser) {
       diff.data[d + 3] = 255;
     }
   }
-  const match = same / total, inkMatch = inkSame / ink;
-  console.log(`page 11 text area: ${same} of ${total} pixels equal (${(100 * match).toFixed(3)} %); ` +
-              `of the ${ink} pixels lit in either picture ${(100 * inkMatch).toFixed(3)} % equal`);
+  const match = same / total, inkMatch = ink ? inkSame / ink : 1;
   if (match < MIN_MATCH || inkMatch < MIN_MATCH) {
-    const out = path.join(os.tmpdir(), `quillmere-export-diff-${process.pid}.png`);
+    const out = path.join(os.tmpdir(), `quillmere-export-diff-${two(number)}-${process.pid}.png`);
     fs.writeFileSync(out, PNG.sync.write(diff));
-    fail(`page 11 matches the viewer in ${(100 * match).toFixed(3)} % of the text area and ` +
-         `${(100 * inkMatch).toFixed(3)} % of its lit pixels; differences in ${out}`);
+    fail(`${name} matches the viewer in ${(100 * match).toFixed(3)} % of the text area and ` +
+         `${(100 * inkMatch).toFixed(3)} % of its lit pixels; differences (red) in ${out}`);
   }
+  return { same, total, ink, inkSame };
+}
+
+// Page 11 is the one the viewer opens with; every other page's first screen is held to the same mark.
+async function comparePages(browser, expected) {
+  let worst = 1;
+  for (let p = 1; p <= 20; p += 1) {
+    const r = await comparePage(browser, p, expected.pages[p - 1].length);
+    if (p === 11)
+      console.log(`page 11 text area: ${r.same} of ${r.total} pixels equal (${(100 * r.same / r.total).toFixed(3)} %); ` +
+                  `of the ${r.ink} pixels lit in either picture ${(100 * r.inkSame / r.ink).toFixed(3)} % equal`);
+    worst = Math.min(worst, r.ink ? r.inkSame / r.ink : 1);
+  }
+  console.log(`all 20 pages' first screens: at least ${(100 * worst).toFixed(3)} % of lit pixels equal`);
 }
 
 // WCAG contrast of an "rgb(r, g, b)" colour on black.
@@ -259,7 +275,7 @@ const browser = await puppeteer.launch({ executablePath: chromiumPath(), headles
 const server = await serve(siteDir);
 try {
   const expected = JSON.parse(fs.readFileSync(expectedFile, 'utf8'));
-  await comparePage11(browser);
+  await comparePages(browser, expected);
   await checkPagesAndLinks(browser, `http://127.0.0.1:${server.address().port}`, expected, cp437Table());
   checkTunes();
 } catch (e) {

@@ -30,6 +30,7 @@ constexpr int MusicPage = 15;
 constexpr int PaletteEntries = 11; // glyph sheet pixels use indices 0..11; 0 is never drawn
 constexpr int AnimatedRule = 8;
 constexpr int RuleRows = 3;
+constexpr int ShortPageLines = 32; // pages this short are drawn 5 pixels lower by the viewer
 
 const char* const FontFamily[3] = {"", "Quillmere Bold", "Quillmere Thin"};
 const char* const FontFile[3] = {"", "quillmere-bold", "quillmere-thin"};
@@ -173,7 +174,10 @@ h2 { font-size: 18px; }
 h3 { font-size: 16px; }
 .prose { max-width: 760px; margin: 12px auto; }
 /* The viewer's page panel: rules behind the text, one line every 12 pixels, columns 9 pixels apart. */
-.panel { position: relative; width: 760px; margin: 0 auto 24px; background: #000000; }
+/* At least the viewer's 33 lines; a page of 32 lines or fewer sits 5 pixels lower, as the viewer shows it. */
+.panel { position: relative; width: 760px; min-height: 396px; margin: 0 auto 24px; background: #000000; }
+.panel.short { min-height: 401px; }
+.panel.short > .rules, .panel.short > .page { top: 5px; }
 /* Whole pixels: a glyph placed between two pixels would be smeared over both. */
 .panel, .bar, h1, h2, h3, .prose, .menus, table, dl.credits {
   margin-left: max(0px, round(down, (100% - 760px) / 2, 1px)); }
@@ -189,7 +193,7 @@ h3 { font-size: 16px; }
 .menus nav { display: grid; grid-template-columns: auto auto; column-gap: 40px; align-content: start; }
 .menus nav h2 { grid-column: 1 / 3; margin: 12px 0; }
 .note { font: 13px/18px "DejaVu Sans", Verdana, sans-serif; white-space: normal; color: #C8C8C8; }
-table { max-width: 760px; margin: 0 auto 16px; border-collapse: collapse; }
+table { width: 760px; margin: 0 auto 16px; border-collapse: collapse; }
 th, td { text-align: left; padding: 3px 10px 3px 0; vertical-align: top; }
 thead th { border-bottom: 1px solid #808080; }
 .status { font: 12px/14px "Quillmere Bold", monospace; color: #FCFEFC; }
@@ -356,7 +360,8 @@ std::string pageHtml(int page) {
     preparePage(page);
     std::string html = head(pageTitle(page) + " - " + htmlOf(issueContent.menuTitle));
     html += topBar(page);
-    html += "<main>\n<h1>" + pageTitle(page) + "</h1>\n<div class=\"panel\">" + rulesSvg() +
+    html += "<main>\n<h1>" + pageTitle(page) + "</h1>\n<div class=\"" +
+            (preparedPage.lineCount <= ShortPageLines ? "panel short" : "panel") + "\">" + rulesSvg() +
             "<pre class=\"page\">\n"; // the parser drops this first newline
     for (int line = 0; line < preparedPage.lineCount; ++line) {
         if (line > 0) html += '\n';
