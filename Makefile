@@ -59,6 +59,18 @@ bench: deps
 tidy: build
 	@ls src/*/*.cpp src/platform/*/*.cpp | grep -v '^src/platform/web/' | xargs -P $(JOBS) -n 2 clang-tidy -p $(BUILD) --quiet
 
+# libFuzzer over the tools' readers (clang, ASan and UBSan): each harness runs FUZZ_SECONDS,
+# FUZZ_NAMES picks some (default all). Faulty inputs are kept in $(FUZZ_BUILD)/fuzz-artifacts.
+FUZZ_BUILD   ?= $(BUILD)-fuzz
+FUZZ_SECONDS ?= 600
+FUZZ_NAMES   ?=
+.PHONY: fuzz
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILL_FUZZ=ON \
+	  -DQUILL_TESTS=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_NAMES)
+
 assets: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target assets
 

@@ -339,7 +339,7 @@ TEST_F(SongCompilerTool, BadSourceNamesTheFileAndWritesNoModule) {
         std::string(SONGC_PATH) + " " + bad.string() + " " + out.string() + " 2>" + err.string();
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-    EXPECT_THAT(readFile(err), HasSubstr(bad.string() + ": line 5: "));
+    EXPECT_THAT(readFile(err), HasSubstr(bad.string() + ":5: "));
     EXPECT_FALSE(fs::exists(out));
 }
 

@@ -155,6 +155,14 @@ bool parseScreenFont(const std::vector<uint8_t>& b, ScreenFont& out, std::string
     uint32_t headerSize = u32(8), flags = u32(12), count = u32(16), charSize = u32(20);
     out.height = int(u32(24));
     out.width = int(u32(28));
+    // Header fields are checked before anything is sized by them: a count read from a damaged
+    // header must not decide how much memory the import takes.
+    if (headerSize < 32 || out.width < 1 || out.width > MaxScreenFontSide || out.height < 1 ||
+        out.height > MaxScreenFontSide || count < 1 || count > MaxScreenFontGlyphs) {
+        error = "font header out of range (1.." + std::to_string(MaxScreenFontGlyphs) + " glyphs of 1.." +
+                std::to_string(MaxScreenFontSide) + " x 1.." + std::to_string(MaxScreenFontSide) + " pixels)";
+        return false;
+    }
     uint64_t glyphEnd = uint64_t(headerSize) + uint64_t(count) * charSize;
     if (glyphEnd > b.size() || charSize != uint32_t((out.width + 7) / 8 * out.height)) {
         error = "font is truncated or its sizes disagree";

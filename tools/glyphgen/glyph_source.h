@@ -35,6 +35,9 @@ struct ScreenFont {
     std::vector<std::vector<uint8_t>> glyphs;      // rows of (width + 7) / 8 bytes
     std::vector<std::pair<uint32_t, int>> unicode; // code point -> glyph index
 };
+// Limits of a version 2 header: larger glyphs or counts are refused before anything is read.
+constexpr int MaxScreenFontSide = 64;
+constexpr uint32_t MaxScreenFontGlyphs = 65536;
 bool parseScreenFont(const std::vector<uint8_t>& bytes, ScreenFont& out, std::string& error);
 
 // Fits a glyph of an 8 x 14 font whose capitals stand on row 11 into 12 rows with the capitals on row 9.

@@ -21,6 +21,9 @@ bool isEmptyGlyph(int code) {
 
 std::string lineRef(int line) { return "line " + std::to_string(line) + ": "; }
 
+// A name as the messages quote it: a runaway one is cut so the message stays one short line.
+std::string shown(const std::string& name) { return name.size() > 24 ? name.substr(0, 24) + "..." : name; }
+
 } // namespace
 
 std::vector<uint8_t> scale2x(const std::vector<uint8_t>& grid) {
@@ -68,7 +71,7 @@ bool buildFont(const std::string& source, BuiltFont& font, std::string& error) {
             std::string name = line.substr(6);
             int code = name == "space" ? ' ' : name.size() == 1 ? static_cast<unsigned char>(name[0]) : -1;
             if (code < FirstCode || code > LastCode) {
-                error = lineRef(lineNo) + "no glyph slot for \"" + name + "\"";
+                error = lineRef(lineNo) + "no glyph slot for \"" + shown(name) + "\"";
                 return false;
             }
             Drawing& d = drawings[static_cast<size_t>(code - FirstCode)];

@@ -1,6 +1,8 @@
 // The page compiler: parses page sources and the texts file, checks them, and writes the content source.
 #include "pagec.h"
 
+#include "tool_io.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -11,8 +13,6 @@
 namespace pagec {
 
 namespace {
-
-constexpr std::string_view EndMarker = "<END>";
 
 // One source line decoded to code points; column of cps[i] is i + 1.
 struct Line {
@@ -319,118 +319,155 @@ std::string formatFault(const Fault& f) {
     return f.file + ":" + std::to_string(f.line) + ":" + std::to_string(f.column) + ": " + f.message;
 }
 
-bool parsePage(const SourceFile& source, PageOut& page, std::vector<Fault>& faults) {
-    const size_t faultsBefore = faults.size();
-    std::vector<Line> lines;
-    decodeLines(source, lines, faults);
+namespace {
+
+// One page source read line by line: page lines, the settings under them, and the header lines.
+class PageReader {
+  public:
+    PageReader(const SourceFile& source, std::vector<Fault>& faults) : source(source), faults(faults) {
+        out.file = source.name;
+    }
+
+    void read(const std::vector<Line>& lines) {
+        for (const Line& line : lines) {
+            if (line.cps.empty() || line.cps[0] == U'#') continue;
+            if (line.cps.find_first_not_of(U' ') == std::u32string::npos) continue;
+            const char32_t lead = line.cps[0];
+            if (lead == U'|')
+                pageLine(line);
+            else if (isSettingLine(line))
+                settingLine(line);
+            else
+                headerLine(line);
+        }
+        const int lastLine = lines.empty() ? 1 : lines.back().number;
+        if (out.number == 0 && !reportedNoPage && !pageLineSeen) fault(lastLine, 1, "no 'page N' line");
+        if (!ended && !reportedTooLong)
+            fault(lastLine, 1, "no end marker: finish the page with a line |<END>");
+    }
 
     PageOut out;
-    out.file = source.name;
+
+  private:
+    const SourceFile& source;
+    std::vector<Fault>& faults;
     Attributes defaults{std::string(LineWidth, '1'), std::string(LineWidth, '1'), "0"};
     bool ended = false;
     bool reportedAfterEnd = false;
     bool reportedTooLong = false;
     bool reportedNoPage = false;
     bool pageLineSeen = false; // a "page" line, even a faulty one: no follow-up faults for its absence
-    int lastLine = lines.empty() ? 1 : lines.back().number;
 
-    for (const Line& line : lines) {
-        if (line.cps.empty() || line.cps[0] == U'#') continue;
-        if (line.cps.find_first_not_of(U' ') == std::u32string::npos) continue;
-        const char32_t lead = line.cps[0];
+    void fault(int line, int column, std::string message) {
+        addFault(faults, source.name, line, column, std::move(message));
+    }
 
-        if (lead == U'|') {
-            if (out.number == 0 && !reportedNoPage && !pageLineSeen) {
-                addFault(faults, source.name, line.number, 1, "page line before the 'page N' line");
-                reportedNoPage = true;
-            }
-            if (ended) {
-                if (!reportedAfterEnd)
-                    addFault(faults, source.name, line.number, 1, "page line after the end marker");
-                reportedAfterEnd = true;
-                continue;
-            }
-            if (static_cast<int>(out.lines.size()) > MaxMarkerLine) {
-                if (!reportedTooLong)
-                    addFault(faults, source.name, line.number, 1,
-                             "page has more than 4999 lines before its end marker");
-                reportedTooLong = true;
-                continue;
-            }
-            const size_t textLength = line.cps.size() - 1;
-            if (textLength > static_cast<size_t>(LineWidth))
-                addFault(faults, source.name, line.number, LineWidth + 2,
-                         "line has " + std::to_string(textLength) + " characters; a page line holds 80");
-            const size_t end = std::min(line.cps.size(), static_cast<size_t>(LineWidth) + 1);
-            LineOut l{encodeCp437(source, line, 1, end, faults), defaults.colourMap, defaults.styleMap,
-                      defaults.ruleFlag};
-            if (startsWith(line.cps.substr(1), U"<END>")) ended = true;
-            out.lines.push_back(std::move(l));
-            continue;
+    // "|text": one line of the page, with the current defaults.
+    void pageLine(const Line& line) {
+        if (out.number == 0 && !reportedNoPage && !pageLineSeen) {
+            fault(line.number, 1, "page line before the 'page N' line");
+            reportedNoPage = true;
         }
+        if (ended) {
+            if (!reportedAfterEnd) fault(line.number, 1, "page line after the end marker");
+            reportedAfterEnd = true;
+            return;
+        }
+        if (static_cast<int>(out.lines.size()) > MaxMarkerLine) {
+            if (!reportedTooLong)
+                fault(line.number, 1, "page has more than 4999 lines before its end marker");
+            reportedTooLong = true;
+            return;
+        }
+        const size_t textLength = line.cps.size() - 1;
+        if (textLength > static_cast<size_t>(LineWidth))
+            fault(line.number, LineWidth + 2,
+                  "line has " + std::to_string(textLength) + " characters; a page line holds 80");
+        const size_t end = std::min(line.cps.size(), static_cast<size_t>(LineWidth) + 1);
+        LineOut l{encodeCp437(source, line, 1, end, faults), defaults.colourMap, defaults.styleMap,
+                  defaults.ruleFlag};
+        if (startsWith(line.cps.substr(1), U"<END>")) ended = true;
+        out.lines.push_back(std::move(l));
+    }
 
-        // A 'c' or 's' not followed by a space or a code is more likely a misspelt word such as
-        // "colour D", which falls through to the unknown-line fault.
+    // A 'c' or 's' not followed by a space or a code is more likely a misspelt word such as
+    // "colour D", which falls through to the unknown-line fault.
+    static bool isSettingLine(const Line& line) {
+        const char32_t lead = line.cps[0];
         const bool mask =
             (lead == U'c' || lead == U's') && (line.cps.size() == 1 || line.cps[1] == U' ' ||
                                                isColourCode(line.cps[1]) || isStyleCode(line.cps[1]));
-        if (lead == U'@' || mask) {
-            if (out.lines.empty()) {
-                addFault(faults, source.name, line.number, 1, "no page line above to apply this to");
-            } else if (ended) {
-                addFault(faults, source.name, line.number, 1, "settings after the end marker");
-            } else if (lead == U'@') {
-                LineOut& target = out.lines.back();
-                Attributes a{target.colourMap, target.styleMap, target.ruleFlag};
-                applyItems(source, line, 1, a, faults);
-                target.colourMap = a.colourMap;
-                target.styleMap = a.styleMap;
-                target.ruleFlag = a.ruleFlag;
-            } else {
-                LineOut& target = out.lines.back();
-                applyMask(source, line, lead == U'c', lead == U'c' ? target.colourMap : target.styleMap,
-                          faults);
-            }
-            continue;
-        }
+        return lead == U'@' || mask;
+    }
 
+    // "@ items" or a "c"/"s" mask: changes the page line above.
+    void settingLine(const Line& line) {
+        if (out.lines.empty()) {
+            fault(line.number, 1, "no page line above to apply this to");
+            return;
+        }
+        if (ended) {
+            fault(line.number, 1, "settings after the end marker");
+            return;
+        }
+        LineOut& target = out.lines.back();
+        const char32_t lead = line.cps[0];
+        if (lead == U'@') {
+            Attributes a{target.colourMap, target.styleMap, target.ruleFlag};
+            applyItems(source, line, 1, a, faults);
+            target.colourMap = a.colourMap;
+            target.styleMap = a.styleMap;
+            target.ruleFlag = a.ruleFlag;
+        } else {
+            applyMask(source, line, lead == U'c', lead == U'c' ? target.colourMap : target.styleMap, faults);
+        }
+    }
+
+    // "page N" or "default items"; anything else is an unknown line.
+    void headerLine(const Line& line) {
         const std::vector<Token> words = tokens(line, 0);
         const std::string first = narrow(words[0].text);
         if (first == "page" && words[0].column == 1) {
-            if (pageLineSeen) {
-                addFault(faults, source.name, line.number, 1, "second 'page' line in one file");
-                continue;
-            }
-            pageLineSeen = true;
-            if (words.size() != 2) {
-                addFault(faults, source.name, line.number, 1, "expected 'page N' with N from 1 to 20");
-                continue;
-            }
-            const int n = number(words[1].text, 0, words[1].text.size());
-            if (n < FirstPage || n > LastPage) {
-                addFault(faults, source.name, line.number, words[1].column,
-                         "page number '" + narrow(words[1].text) + "' is outside 1-20");
-                continue;
-            }
-            out.number = n;
-            continue;
-        }
-        if (first == "default" && words[0].column == 1) {
+            pageNumberLine(line, words);
+        } else if (first == "default" && words[0].column == 1) {
             applyItems(source, line, 7, defaults, faults);
-            continue;
+        } else {
+            fault(line.number, 1,
+                  "unknown line: page lines start with '|'; settings with '@', 'c', 's' or 'default'");
         }
-        addFault(faults, source.name, line.number, 1,
-                 "unknown line: page lines start with '|'; settings with '@', 'c', 's' or 'default'");
     }
 
-    if (out.number == 0 && !reportedNoPage && !pageLineSeen)
-        addFault(faults, source.name, lastLine, 1, "no 'page N' line");
-    if (!ended && !reportedTooLong)
-        addFault(faults, source.name, lastLine, 1, "no end marker: finish the page with a line |<END>");
+    void pageNumberLine(const Line& line, const std::vector<Token>& words) {
+        if (pageLineSeen) {
+            fault(line.number, 1, "second 'page' line in one file");
+            return;
+        }
+        pageLineSeen = true;
+        if (words.size() != 2) {
+            fault(line.number, 1, "expected 'page N' with N from 1 to 20");
+            return;
+        }
+        const int n = number(words[1].text, 0, words[1].text.size());
+        if (n < FirstPage || n > LastPage) {
+            fault(line.number, words[1].column,
+                  "page number '" + narrow(words[1].text) + "' is outside 1-20");
+            return;
+        }
+        out.number = n;
+    }
+};
 
+} // namespace
+
+bool parsePage(const SourceFile& source, PageOut& page, std::vector<Fault>& faults) {
+    const size_t faultsBefore = faults.size();
+    std::vector<Line> lines;
+    decodeLines(source, lines, faults);
+    PageReader reader(source, faults);
+    reader.read(lines);
     sortFaults(faults, faultsBefore);
     if (faults.size() != faultsBefore) return false;
-    page = std::move(out);
+    page = std::move(reader.out);
     return true;
 }
 
@@ -477,6 +514,116 @@ std::string& wordField(WordsOut& w, const WordKey& k) {
 
 } // namespace
 
+namespace {
+
+// The text of a key = "text" line after its '=' (at eq), unescaped, with the file column of each
+// character so that character faults point into the file. False (with a fault) when malformed.
+bool quotedValue(const SourceFile& source, const Line& line, size_t eq, Line& value,
+                 std::vector<int>& columns, std::vector<Fault>& faults) {
+    size_t i = eq + 1;
+    while (i < line.cps.size() && line.cps[i] == U' ')
+        ++i;
+    if (i >= line.cps.size() || line.cps[i] != U'"') {
+        addFault(faults, source.name, line.number, static_cast<int>(i) + 1,
+                 "expected the text in double quotes");
+        return false;
+    }
+    const int openColumn = static_cast<int>(i) + 1;
+    ++i;
+    value = Line{line.number, {}};
+    bool closed = false;
+    for (; i < line.cps.size(); ++i) {
+        char32_t c = line.cps[i];
+        if (c == U'"') {
+            closed = true;
+            ++i;
+            break;
+        }
+        if (c == U'\\' && i + 1 < line.cps.size() && (line.cps[i + 1] == U'"' || line.cps[i + 1] == U'\\'))
+            c = line.cps[++i];
+        value.cps.push_back(c);
+        columns.push_back(static_cast<int>(i) + 1);
+    }
+    if (!closed) {
+        addFault(faults, source.name, line.number, openColumn, "text has no closing double quote");
+        return false;
+    }
+    while (i < line.cps.size() && line.cps[i] == U' ')
+        ++i;
+    if (i < line.cps.size()) {
+        addFault(faults, source.name, line.number, static_cast<int>(i) + 1,
+                 "unexpected characters after the closing quote");
+        return false;
+    }
+    if (value.cps.empty()) {
+        addFault(faults, source.name, line.number, openColumn, "text is empty");
+        return false;
+    }
+    return true;
+}
+
+// The bytes of a text in the form its key's font draws: code page 437 for the glyph sheet, the
+// intro font's space to Z otherwise. False (with a fault per character) when some cannot be drawn.
+bool wordBytes(const SourceFile& source, const WordKey& key, const Line& value,
+               const std::vector<int>& columns, std::string& bytes, std::vector<Fault>& faults) {
+    bool good = true;
+    for (size_t k = 0; k < value.cps.size(); ++k) {
+        const char32_t c = value.cps[k];
+        const int column = columns[k];
+        if (key.kind == WordKind::Glyphs) {
+            const int byte = c == U'\t' ? -1 : cp437From(c);
+            if (byte < 0) {
+                addFault(faults, source.name, value.number, column,
+                         described(c) + " has no code page 437 form");
+                good = false;
+                continue;
+            }
+            bytes.push_back(static_cast<char>(byte));
+            continue;
+        }
+        if (c == U'a') {
+            addFault(faults, source.name, value.number, column,
+                     "lowercase 'a' is the scroller's hold marker: write 'A'");
+            good = false;
+            continue;
+        }
+        const char32_t upper = (c >= U'a' && c <= U'z') ? c - 32 : c;
+        if (upper < 0x20 || upper > 0x5A) {
+            addFault(faults, source.name, value.number, column,
+                     described(c) + " is not in the intro font (space to Z, letters upper-cased)");
+            good = false;
+            continue;
+        }
+        bytes.push_back(static_cast<char>(c));
+    }
+    return good;
+}
+
+// The known key a line sets, or null (with a fault) when it names none or one already set.
+const WordKey* lineKey(const SourceFile& source, const Line& line, size_t eq,
+                       std::map<std::string, int>& seen, std::vector<Fault>& faults) {
+    size_t keyEnd = eq;
+    while (keyEnd > 0 && line.cps[keyEnd - 1] == U' ')
+        --keyEnd;
+    const std::string key = narrow(line.cps.substr(0, keyEnd));
+    const WordKey* known = nullptr;
+    for (const WordKey& k : WordKeys)
+        if (key == k.key) known = &k;
+    if (!known) {
+        addFault(faults, source.name, line.number, 1, "unknown key '" + key + "'");
+        return nullptr;
+    }
+    if (auto it = seen.find(key); it != seen.end()) {
+        addFault(faults, source.name, line.number, 1,
+                 "key '" + key + "' already set on line " + std::to_string(it->second));
+        return nullptr;
+    }
+    seen[key] = line.number;
+    return known;
+}
+
+} // namespace
+
 bool parseTexts(const SourceFile& source, WordsOut& words, std::vector<Fault>& faults) {
     const size_t faultsBefore = faults.size();
     std::vector<Line> lines;
@@ -492,99 +639,13 @@ bool parseTexts(const SourceFile& source, WordsOut& words, std::vector<Fault>& f
             addFault(faults, source.name, line.number, 1, "expected key = \"text\"");
             continue;
         }
-        size_t keyEnd = eq;
-        while (keyEnd > 0 && line.cps[keyEnd - 1] == U' ')
-            --keyEnd;
-        const std::string key = narrow(line.cps.substr(0, keyEnd));
-        const WordKey* known = nullptr;
-        for (const WordKey& k : WordKeys)
-            if (key == k.key) known = &k;
-        if (!known) {
-            addFault(faults, source.name, line.number, 1, "unknown key '" + key + "'");
-            continue;
-        }
-        if (auto it = seen.find(key); it != seen.end()) {
-            addFault(faults, source.name, line.number, 1,
-                     "key '" + key + "' already set on line " + std::to_string(it->second));
-            continue;
-        }
-        seen[key] = line.number;
-
-        size_t i = eq + 1;
-        while (i < line.cps.size() && line.cps[i] == U' ')
-            ++i;
-        if (i >= line.cps.size() || line.cps[i] != U'"') {
-            addFault(faults, source.name, line.number, static_cast<int>(i) + 1,
-                     "expected the text in double quotes");
-            continue;
-        }
-        const int openColumn = static_cast<int>(i) + 1;
-        ++i;
-        // Unescape into a line of its own so that character faults keep their file columns.
-        Line value{line.number, {}};
+        const WordKey* known = lineKey(source, line, eq, seen, faults);
+        if (!known) continue;
+        Line value;
         std::vector<int> columns;
-        bool closed = false;
-        for (; i < line.cps.size(); ++i) {
-            char32_t c = line.cps[i];
-            if (c == U'"') {
-                closed = true;
-                ++i;
-                break;
-            }
-            if (c == U'\\' && i + 1 < line.cps.size() &&
-                (line.cps[i + 1] == U'"' || line.cps[i + 1] == U'\\')) {
-                c = line.cps[++i];
-            }
-            value.cps.push_back(c);
-            columns.push_back(static_cast<int>(i) + 1);
-        }
-        if (!closed) {
-            addFault(faults, source.name, line.number, openColumn, "text has no closing double quote");
-            continue;
-        }
-        while (i < line.cps.size() && line.cps[i] == U' ')
-            ++i;
-        if (i < line.cps.size()) {
-            addFault(faults, source.name, line.number, static_cast<int>(i) + 1,
-                     "unexpected characters after the closing quote");
-            continue;
-        }
-        if (value.cps.empty()) {
-            addFault(faults, source.name, line.number, openColumn, "text is empty");
-            continue;
-        }
-
+        if (!quotedValue(source, line, eq, value, columns, faults)) continue;
         std::string bytes;
-        bool good = true;
-        for (size_t k = 0; k < value.cps.size(); ++k) {
-            const char32_t c = value.cps[k];
-            const int column = columns[k];
-            if (known->kind == WordKind::Glyphs) {
-                const int byte = c == U'\t' ? -1 : cp437From(c);
-                if (byte < 0) {
-                    addFault(faults, source.name, line.number, column,
-                             described(c) + " has no code page 437 form");
-                    good = false;
-                    continue;
-                }
-                bytes.push_back(static_cast<char>(byte));
-                continue;
-            }
-            if (c == U'a') {
-                addFault(faults, source.name, line.number, column,
-                         "lowercase 'a' is the scroller's hold marker: write 'A'");
-                good = false;
-                continue;
-            }
-            const char32_t upper = (c >= U'a' && c <= U'z') ? c - 32 : c;
-            if (upper < 0x20 || upper > 0x5A) {
-                addFault(faults, source.name, line.number, column,
-                         described(c) + " is not in the intro font (space to Z, letters upper-cased)");
-                good = false;
-                continue;
-            }
-            bytes.push_back(static_cast<char>(c));
-        }
+        const bool good = wordBytes(source, *known, value, columns, bytes, faults);
         if (good && known->kind == WordKind::IntroFeature && bytes.back() != ' ')
             addFault(faults, source.name, line.number, columns.back(),
                      "a feature line ends in a space (or \"----- \") so the next one stays apart");
@@ -710,18 +771,7 @@ std::string emitSource(const IssueOut& issue) {
     return o.str();
 }
 
-namespace {
-
-bool readFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return !in.bad();
-}
-
-} // namespace
+namespace {} // namespace
 
 int runPagec(const std::vector<std::string>& args, std::ostream& err) {
     std::string textsPath, outPath;
@@ -746,13 +796,15 @@ int runPagec(const std::vector<std::string>& args, std::ostream& err) {
     std::vector<SourceFile> pages;
     for (const std::string& path : pagePaths) {
         SourceFile s{path, {}};
-        if (!readFile(path, s.text))
-            faults.push_back(Fault{path, 0, 0, "cannot read the file"});
+        std::string error;
+        if (!toolio::readFile(path, s.text, error))
+            faults.push_back(Fault{path, 0, 0, error});
         else
             pages.push_back(std::move(s));
     }
     SourceFile texts{textsPath, {}};
-    if (!readFile(textsPath, texts.text)) faults.push_back(Fault{textsPath, 0, 0, "cannot read the file"});
+    std::string error;
+    if (!toolio::readFile(textsPath, texts.text, error)) faults.push_back(Fault{textsPath, 0, 0, error});
 
     IssueOut issue;
     if (faults.empty()) compileIssue(pages, texts, issue, faults);
@@ -765,20 +817,8 @@ int runPagec(const std::vector<std::string>& args, std::ostream& err) {
     }
 
     // Written beside the target and renamed, so a failed run never leaves half a file behind.
-    const std::string temp = outPath + ".partial";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << emitSource(issue);
-        out.close();
-        if (!out) {
-            std::remove(temp.c_str());
-            err << outPath << ": cannot write the output\n";
-            return 1;
-        }
-    }
-    if (std::rename(temp.c_str(), outPath.c_str()) != 0) {
-        std::remove(temp.c_str());
-        err << outPath << ": cannot write the output\n";
+    if (!toolio::writeFile(outPath, emitSource(issue), error)) {
+        err << error << "\n";
         return 1;
     }
     return 0;

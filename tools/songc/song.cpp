@@ -18,6 +18,13 @@ struct Statement {
     std::string text;
 };
 
+// Limits of the notation (and of the module format it is written to).
+constexpr int MaxRows = 256;               // rows of a pattern, phrase, chords or pattern item
+constexpr size_t MaxTitle = 20;            // characters of the title
+constexpr size_t MaxInstrumentName = 22;   // characters of an instrument name
+constexpr double MaxSongCost = 48e6;       // work of making all the song's sounds (see synth.h)
+constexpr size_t MaxSongFrames = 8u << 20; // sample frames of all instruments together
+
 [[noreturn]] void fail(int line, const std::string& what) {
     // Messages quote the faulty text; a runaway line is cut so the message stays readable.
     constexpr size_t Longest = 200;
@@ -154,6 +161,7 @@ class Compiler {
         for (const Statement& st : statements(source))
             statement(st);
         if (song.orders.empty()) fail(lastLine, "the song has no order list");
+        checkInstruments();
         if (song.restart < 0 || song.restart >= int(song.orders.size()))
             fail(lastLine, "restart is past the order list");
         if (mixPercent != 100) applyMix();
@@ -179,7 +187,9 @@ class Compiler {
     Song song;
     int defaultRows = 64;
     int mixPercent = 100;
-    int lastLine = 0;
+    int lastLine = 1; // whole-song faults of an empty source name its first line
+    double synthCost = 0;
+    size_t sampleFrames = 0;
     std::map<std::string, std::string> aliases;
     std::map<std::string, std::vector<Cell>> phrases;
     std::map<std::string, ChordPhrase> chordPhrases;
@@ -195,7 +205,11 @@ class Compiler {
             if (rest.size() < 2 || rest.front() != '"' || rest.back() != '"')
                 fail(st.line, "title needs quotes");
             song.title = rest.substr(1, rest.size() - 2);
+            if (song.title.size() > MaxTitle)
+                fail(st.line, "title longer than " + std::to_string(MaxTitle) + " characters");
         } else if (keyword == "channels") {
+            // Patterns are laid out for the channel count in force when they are read.
+            if (!song.patterns.empty()) fail(st.line, "channels must come before the first pattern");
             song.channels = toInt(st.line, rest, 1, 32, "channels");
         } else if (keyword == "speed") {
             song.speed = toInt(st.line, rest, 1, 31, "speed");
@@ -234,6 +248,16 @@ class Compiler {
         }
     }
 
+    // Every instrument a pattern plays is defined (slots without a sound play nothing).
+    void checkInstruments() const {
+        for (const Pattern& p : song.patterns)
+            for (const Cell& c : p.cells)
+                if (c.instrument && (size_t(c.instrument) > song.instruments.size() ||
+                                     song.instruments[c.instrument - 1].sample.empty()))
+                    fail(p.line, "pattern " + p.name + " plays instrument " + std::to_string(c.instrument) +
+                                     ", which is not defined");
+    }
+
     // The whole song's level: every instrument volume and every set-volume cell scaled together.
     void applyMix() {
         auto scale = [&](int v) { return int(std::lround(v * mixPercent / 100.0)); };
@@ -260,61 +284,14 @@ class Compiler {
         }
         Instrument ins;
         ins.name = rest.substr(q1 + 1, q2 - q1 - 1);
-        if (tail[0] == "copy") {
-            // Another instrument's sound with its own volume, panning and envelopes (echo voices).
-            int of = toInt(line, params.str("of", "0"), 1, 128, "copy of");
-            if (size_t(of) > song.instruments.size() || song.instruments[size_t(of) - 1].sample.empty())
-                fail(line, "copy of an instrument not defined before");
-            std::string name = ins.name;
-            ins = song.instruments[size_t(of) - 1];
-            ins.name = name;
-            if (params.has("vol")) ins.volume = uint8_t(std::clamp(params.num("vol", 64), 0.0, 64.0));
-            if (params.has("pan")) ins.panning = uint8_t(std::clamp(params.num("pan", 128), 0.0, 255.0));
-            if (params.has("adsr")) envelope(line, params.str("adsr", ""), ins);
-            if (params.has("autopan")) autopan(line, params.str("autopan", ""), ins);
-            if (song.instruments.size() < size_t(slot)) song.instruments.resize(size_t(slot));
-            song.instruments[size_t(slot) - 1] = ins;
-            return;
-        }
+        if (ins.name.size() > MaxInstrumentName)
+            fail(line, "instrument name longer than " + std::to_string(MaxInstrumentName) + " characters");
         try {
-            double shift = params.num("shift", 0);
-            // Pitched sounds are made at the written note `at` (default c4): near where they are played,
-            // so that playing them higher does not push their harmonics past the output rate.
-            int at = 49;
-            if (params.has("at")) {
-                at = parseNote(params.str("at", ""));
-                if (at < 0) fail(line, "at must be a note");
-            }
-            if (!params.has("toneHz"))
-                params.values["toneHz"] = std::to_string(261.6255653 * std::pow(2.0, (shift + at - 49) / 12));
-            SynthSample s = synthesize(tail[0], params, uint32_t(slot));
-            ins.bits = int(params.num("bits", 16));
-            if (ins.bits != 8 && ins.bits != 16) fail(line, "bits must be 8 or 16");
-            ins.sample = quantize(s.data, params.num("peak", 0.95), ins.bits);
-            ins.loop = s.loop;
-            if (s.loop) {
-                ins.loopStart = uint32_t(s.loopStart);
-                ins.loopLength = uint32_t(s.data.size() - s.loopStart);
-            }
-            // Unpitched sounds play at their own rate on the written note `base` (default c4).
-            double baseShift = 0;
-            if (params.has("base")) {
-                int base = parseNote(params.str("base", ""));
-                if (base < 0) fail(line, "base must be a note");
-                baseShift = 49 - base;
-            }
-            tuneSample(s.rate, s.toneHz > 0 ? s.toneHz : 261.6255653, s.toneHz > 0 ? shift : baseShift,
-                       &ins.relativeNote, &ins.finetune);
-            ins.volume = uint8_t(std::clamp(params.num("vol", 64), 0.0, 64.0));
-            ins.panning = uint8_t(std::clamp(params.num("pan", 128), 0.0, 255.0));
-            if (params.has("adsr")) envelope(line, params.str("adsr", ""), ins);
-            if (params.has("vib")) {
-                std::vector<int> v = numbers(line, params.str("vib", ""), 4);
-                ins.vibratoType = uint8_t(v[0]), ins.vibratoSweep = uint8_t(v[1]);
-                ins.vibratoDepth = uint8_t(v[2]), ins.vibratoRate = uint8_t(v[3]);
-            }
-            ins.fadeout = uint16_t(params.num("fadeout", 0));
-            if (params.has("autopan")) autopan(line, params.str("autopan", ""), ins);
+            params.checkKeys();
+            if (tail[0] == "copy")
+                copyInstrument(line, params, ins);
+            else
+                makeInstrument(line, tail[0], slot, params, ins);
         } catch (const std::runtime_error& e) {
             std::string m = e.what();
             if (m.rfind("line ", 0) == 0) throw;
@@ -322,6 +299,75 @@ class Compiler {
         }
         if (song.instruments.size() < size_t(slot)) song.instruments.resize(size_t(slot));
         song.instruments[size_t(slot) - 1] = ins;
+    }
+
+    // Another instrument's sound with its own volume, panning and envelopes (echo voices).
+    void copyInstrument(int line, const Params& params, Instrument& ins) {
+        int of = toInt(line, params.str("of", "0"), 1, 128, "copy of");
+        if (size_t(of) > song.instruments.size() || song.instruments[size_t(of) - 1].sample.empty())
+            fail(line, "copy of an instrument not defined before");
+        std::string name = ins.name;
+        ins = song.instruments[size_t(of) - 1];
+        ins.name = name;
+        if (params.has("vol")) ins.volume = uint8_t(params.num("vol", 64));
+        if (params.has("pan")) ins.panning = uint8_t(params.num("pan", 128));
+        if (params.has("adsr")) envelope(line, params.str("adsr", ""), ins);
+        if (params.has("autopan")) autopan(line, params.str("autopan", ""), ins);
+    }
+
+    void makeInstrument(int line, const std::string& model, int slot, Params& params, Instrument& ins) {
+        double shift = params.num("shift", 0);
+        // Pitched sounds are made at the written note `at` (default c4): near where they are played,
+        // so that playing them higher does not push their harmonics past the output rate.
+        int at = 49;
+        if (params.has("at")) {
+            at = parseNote(params.str("at", ""));
+            if (at < 0) fail(line, "at must be a note");
+        }
+        if (!params.has("toneHz")) {
+            const double hz = 261.6255653 * std::pow(2.0, (shift + at - 49) / 12);
+            if (hz > 12000) fail(line, "tone too high for the sample rate");
+            params.values["toneHz"] = std::to_string(hz);
+        }
+        SynthSample s = synthesize(model, params, uint32_t(slot));
+        // What every sound of the song costs together is bounded as well as each one.
+        synthCost += s.cost;
+        sampleFrames += s.data.size();
+        if (synthCost > MaxSongCost)
+            fail(line, "the song's sounds are too costly to make together (above " +
+                           std::to_string(static_cast<long long>(MaxSongCost)) + ")");
+        if (sampleFrames > MaxSongFrames)
+            fail(line,
+                 "the song's samples are longer than " + std::to_string(MaxSongFrames) + " frames together");
+        ins.bits = int(params.num("bits", 16));
+        if (ins.bits != 8 && ins.bits != 16) fail(line, "bits must be 8 or 16");
+        ins.sample = quantize(s.data, params.num("peak", 0.95), ins.bits);
+        ins.loop = s.loop;
+        if (s.loop) {
+            ins.loopStart = uint32_t(s.loopStart);
+            ins.loopLength = uint32_t(s.data.size() - s.loopStart);
+        }
+        // Unpitched sounds play at their own rate on the written note `base` (default c4).
+        double baseShift = 0;
+        if (params.has("base")) {
+            int base = parseNote(params.str("base", ""));
+            if (base < 0) fail(line, "base must be a note");
+            baseShift = 49 - base;
+        }
+        tuneSample(s.rate, s.toneHz > 0 ? s.toneHz : 261.6255653, s.toneHz > 0 ? shift : baseShift,
+                   &ins.relativeNote, &ins.finetune);
+        ins.volume = uint8_t(params.num("vol", 64));
+        ins.panning = uint8_t(params.num("pan", 128));
+        if (params.has("adsr")) envelope(line, params.str("adsr", ""), ins);
+        if (params.has("vib")) {
+            std::vector<int> v = numbers(line, params.str("vib", ""), 4);
+            if (v[0] > 3 || v[1] > 255 || v[2] > 15 || v[3] > 63)
+                fail(line, "vib must be type 0..3, sweep 0..255, depth 0..15, rate 0..63");
+            ins.vibratoType = uint8_t(v[0]), ins.vibratoSweep = uint8_t(v[1]);
+            ins.vibratoDepth = uint8_t(v[2]), ins.vibratoRate = uint8_t(v[3]);
+        }
+        ins.fadeout = uint16_t(params.num("fadeout", 0));
+        if (params.has("autopan")) autopan(line, params.str("autopan", ""), ins);
     }
 
     std::vector<int> numbers(int line, const std::string& list, size_t count) {
@@ -418,7 +464,7 @@ class Compiler {
                 if (p.token.volume > 64) fail(line, "volume above 64 in " + text);
             } else if (c == ':') {
                 state.rows = number();
-                if (state.rows < 1) fail(line, "length must be at least 1 in " + text);
+                if (state.rows < 1 || state.rows > MaxRows) fail(line, "length must be 1..256 in " + text);
             } else if (c == '&') {
                 p.token.everyRow = true;
             } else if (c == '!') {
@@ -475,6 +521,8 @@ class Compiler {
         for (const std::string& w : words(rest.substr(colon + 1))) {
             Parsed p = token(line, w, state, false);
             size_t at = cells.size();
+            if (at + size_t(p.rows) > size_t(MaxRows))
+                fail(line, "phrase " + name + " is longer than 256 rows");
             cells.resize(at + size_t(p.rows));
             Cell& c = cells[at];
             if (p.token.kind == Token::Note) {
@@ -526,6 +574,7 @@ class Compiler {
                     ev.voiced.push_back(nearest((p.token.note + iv) % 12, cp.center));
                 std::sort(ev.voiced.begin(), ev.voiced.end());
             }
+            if (cp.rows + p.rows > MaxRows) fail(line, "chords " + head[0] + " are longer than 256 rows");
             cp.events.push_back(ev);
             cp.rows += p.rows;
         }
@@ -541,6 +590,14 @@ class Compiler {
         return best;
     }
 
+    // Voice v of a chord: its notes from the bottom, then the same an octave up, and so on.
+    static int voicedNote(int line, const ChordEvent& ev, int v) {
+        const int n = int(ev.voiced.size());
+        const int note = ev.voiced[size_t((v - 1) % n)] + 12 * ((v - 1) / n);
+        if (note > 96) fail(line, "chord voice " + std::to_string(v) + " goes above b7");
+        return note;
+    }
+
     // Cells of one chord voice: "1".."n", "root" or "arp".
     std::vector<Cell> voice(int line, const ChordPhrase& cp, const std::string& which) {
         std::vector<Cell> cells(size_t(cp.rows));
@@ -549,11 +606,10 @@ class Compiler {
             if (ev.token.kind == Token::Off) c.note = 97;
             if (ev.token.kind == Token::Chord && which == "seq") {
                 if (cp.sequence.empty()) fail(line, "chords without seq= have no .seq voice");
-                int n = int(ev.voiced.size());
                 for (int r = 0, i = 0; r < ev.rows; r += cp.step, ++i) {
                     int v = cp.sequence[size_t(i) % cp.sequence.size()];
                     Cell& b = cells[size_t(ev.row + r)];
-                    b.note = uint8_t(ev.voiced[size_t((v - 1) % n)] + 12 * ((v - 1) / n));
+                    b.note = uint8_t(voicedNote(line, ev, v));
                     b.instrument = uint8_t(ev.instrument);
                     if (ev.token.volume >= 0) b.volume = uint8_t(0x10 + ev.token.volume);
                 }
@@ -566,9 +622,7 @@ class Compiler {
                 } else if (which == "arp") {
                     note = nearest(ev.root, cp.center); // the arpeggio climbs from the root
                 } else {
-                    int v = toInt(line, which, 1, 16, "chord voice");
-                    int n = int(ev.voiced.size());
-                    note = ev.voiced[size_t((v - 1) % n)] + 12 * ((v - 1) / n);
+                    note = voicedNote(line, ev, toInt(line, which, 1, 16, "chord voice"));
                 }
                 c.note = uint8_t(note);
                 c.instrument = uint8_t(ev.instrument);
@@ -657,6 +711,8 @@ class Compiler {
             cells.insert(cells.begin(), d, Cell{});
             cells.resize(cells.size() - d);
         }
+        if (cells.size() * size_t(repeat) > size_t(MaxRows))
+            fail(line, "pattern item longer than 256 rows: " + text.substr(0, 40));
         std::vector<Cell> out;
         for (int r = 0; r < repeat; ++r)
             out.insert(out.end(), cells.begin(), cells.end());
@@ -670,6 +726,7 @@ class Compiler {
         if (head.empty()) fail(line, "pattern needs a name");
         Pattern pat;
         pat.name = head[0];
+        pat.line = line;
         pat.rows = defaultRows;
         for (size_t i = 1; i < head.size(); ++i) {
             if (head[i].rfind("rows=", 0) != 0) fail(line, "unknown pattern option " + head[i]);
@@ -697,6 +754,9 @@ class Compiler {
                 while (std::getline(items, one, ',')) {
                     std::vector<Cell> part = item(line, one, ch - first + 1);
                     cells.insert(cells.end(), part.begin(), part.end());
+                    if (cells.size() > size_t(pat.rows))
+                        fail(line, "channel " + std::to_string(ch) + " of pattern " + pat.name +
+                                       " is longer than the pattern");
                 }
                 if (cells.empty())
                     fail(line, "channel " + std::to_string(ch) + " of pattern " + pat.name + " has no rows");

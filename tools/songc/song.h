@@ -24,7 +24,15 @@
 // away from concert pitch, c4 = middle C), at (the written note a pitched sound is made at),
 // base (for unpitched sounds: the note that plays the sample at its own rate), peak 0..1,
 // adsr=a_ms,d_ms,sustain,r_ms, vib=type,sweep,depth,rate, autopan=period_ms,depth (a looping
-// panning envelope, depth 0..32), and the model's own keys.
+// panning envelope, depth 0..32), fadeout 0..4095, and the model's own keys (synth.h); a key no
+// model knows is an error.
+// Limits: channels 1..32, given before the first pattern; speed 1..31; bpm 32..255; rows, a
+// pattern's rows= and a token's :N 1..256; a phrase, chords, pattern item (repeats included) or
+// channel of a pattern at most 256 rows; title 20 characters, instrument names 22; instrument slots
+// 1..128; at most 256 patterns and 256 orders; vib type 0..3, sweep 0..255, depth 0..15, rate
+// 0..63; every note, chord voices and transposes included, c0..b7. A pattern may play only defined
+// instruments. The sounds of one song together: at most 8 Mi sample frames and a making cost of
+// 48 million (synth.h); the source file at most 64 MiB.
 #pragma once
 
 #include <cstdint>
@@ -65,6 +73,7 @@ struct Instrument {
 
 struct Pattern {
     std::string name;
+    int line = 0; // of its source
     int rows = 64;
     std::vector<Cell> cells; // rows x channels, row-major
 };

@@ -1,34 +1,49 @@
 // songc: compiles a song source into an XM module. Usage: songc input.song output.xm
 #include "to_xm.h"
+#include "tool_io.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <new>
+#include <string>
+
+namespace {
+
+// "line N: what" from the compiler becomes "FILE:N: what"; anything else "FILE: what".
+std::string located(const std::string& file, const std::string& message) {
+    if (message.rfind("line ", 0) == 0) {
+        const size_t colon = message.find(':');
+        if (colon != std::string::npos && colon > 5 && message.find_first_not_of("0123456789", 5) == colon)
+            return file + ":" + message.substr(5, colon - 5) + message.substr(colon);
+    }
+    return file + ": " + message;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: songc input.song output.xm\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "songc: cannot read %s\n", argv[1]);
+    std::string text, error;
+    if (!toolio::readFile(argv[1], text, error)) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
         return 1;
     }
-    std::stringstream text;
-    text << in.rdbuf();
+    std::vector<uint8_t> bytes;
     try {
-        std::vector<uint8_t> bytes = songc::compileToXm(text.str());
-        std::ofstream out(argv[2], std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (!out) {
-            std::fprintf(stderr, "songc: cannot write %s\n", argv[2]);
-            return 1;
-        }
+        bytes = songc::compileToXm(text);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "%s: out of memory\n", argv[1]);
+        return 1;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", argv[1], e.what());
+        std::fprintf(stderr, "%s\n", located(argv[1], e.what()).c_str());
+        return 1;
+    }
+    if (!toolio::writeFile(argv[2], std::string(bytes.begin(), bytes.end()), error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
     return 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <stdexcept>
 
 namespace songc {
@@ -12,15 +13,59 @@ namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
-double parseNumber(const std::string& key, const std::string& text) {
+// The range of every number an instrument line may give, whatever the model. Frequencies are in
+// Hz, times in seconds, amounts are factors. Sizes are bounded by rate and len (or loop) below.
+struct Limit {
+    const char* key;
+    double lo, hi;
+};
+constexpr Limit Limits[] = {
+    {"rate", 1000, 48000}, {"len", 0.001, 10},     {"loop", 0, 4},         {"toneHz", 1, 24000},
+    {"width", 0, 1},       {"voices", 1, 16},      {"detune", 0, 1200},    {"cutoff", 0, 24000},
+    {"cutmul", 0, 64},     {"res", 0.1, 20},       {"fenv", 0, 24000},     {"fdecay", 0.001, 2},
+    {"sub", 0, 4},         {"octave", 0, 4},       {"fifth", 0, 4},        {"from", 10, 20000},
+    {"to", 10, 20000},     {"pdecay", 0.0001, 10}, {"decay", 0.0001, 10},  {"click", 0, 4},
+    {"drive", 0.1, 20},    {"tone", 1, 20000},     {"tdecay", 0.0001, 10}, {"body", 0, 4},
+    {"lp", 10, 24000},     {"hp", 10, 24000},      {"snap", 0, 4},         {"metal", 0, 1},
+    {"damp", 0, 1},        {"sustain", 0, 1},      {"bright", 0, 1},       {"ratio", 0, 64},
+    {"index", 0, 64},      {"idecay", 0.0001, 10}, {"attack", 0.0001, 10}, {"ratio2", 0, 64},
+    {"amp2", 0, 4},        {"decay2", 0.0001, 10}, {"shift", -48, 48},     {"peak", 0.01, 1},
+    {"bits", 8, 16},       {"vol", 0, 64},         {"pan", 0, 255},        {"fadeout", 0, 4095},
+};
+// Keys that are not numbers: read by the song compiler or as words.
+constexpr const char* WordKeys[] = {"wave", "shape", "of", "at", "base", "adsr", "vib", "autopan"};
+
+const Limit* limitOf(const std::string& key) {
+    for (const Limit& l : Limits)
+        if (key == l.key) return &l;
+    return nullptr;
+}
+
+std::string shortText(const std::string& text) {
+    return text.size() > 40 ? text.substr(0, 40) + "..." : text;
+}
+
+std::string rangeText(const Limit& l) {
+    std::ostringstream s;
+    s << l.lo << ".." << l.hi;
+    return s.str();
+}
+
+double parseNumber(const Limit& limit, const std::string& text) {
+    double v = 0;
     try {
         size_t used = 0;
-        double v = std::stod(text, &used);
+        v = std::stod(text, &used);
         if (used != text.size()) throw std::invalid_argument(text);
-        return v;
     } catch (const std::exception&) {
-        throw std::runtime_error("parameter " + key + " is not a number: " + text);
+        throw std::runtime_error(std::string("parameter ") + limit.key +
+                                 " is not a number: " + shortText(text));
     }
+    // NaN fails both comparisons, so it is refused with the infinities.
+    if (!(v >= limit.lo && v <= limit.hi))
+        throw std::runtime_error(std::string("parameter ") + limit.key + " must be " + rangeText(limit) +
+                                 ": " + shortText(text));
+    return v;
 }
 
 // Small deterministic generator so that noise is the same on every build.
@@ -102,8 +147,9 @@ SynthSample tone(const Params& p, uint32_t seed, bool padLike) {
     double loopSeconds = p.num("loop", padLike ? 1.5 : 0);
     double cutoffKeyed = cutoff; // cutoff relative to the tone when given as a multiple
     if (p.has("cutmul")) cutoffKeyed = p.num("cutmul", 8) * target;
-    if (voices < 1 || voices > 16) throw std::runtime_error("voices must be 1..16");
+    harmonic(wave, 1, width); // an unknown wave is refused before any work
     if (!(target > 0) || target > s.rate / 4) throw std::runtime_error("tone too high for the sample rate");
+    if (loopSeconds > 0 && s.rate * loopSeconds < 16) throw std::runtime_error("loop shorter than 16 frames");
 
     bool single = voices == 1 && spread == 0 && octave == 0 && fifth == 0 && loopSeconds == 0;
     size_t loopLen;
@@ -134,6 +180,15 @@ SynthSample tone(const Params& p, uint32_t seed, bool padLike) {
     size_t settleLen = fenv > 0 ? size_t(s.rate * fdecay * 6) : 0;
     settleLen = (settleLen + loopLen - 1) / loopLen * loopLen;
     size_t total = settleLen + loopLen;
+    // Additive synthesis costs one sine per harmonic of every voice for every frame.
+    double harmonics = 0;
+    for (const Voice& v : bank)
+        harmonics += std::ceil(s.rate * 0.45 / (v.cycles * s.rate / loopLen));
+    s.cost = harmonics * double(total);
+    if (s.cost > MaxInstrumentCost)
+        throw std::runtime_error("tone too costly to make (voices x harmonics x frames above " +
+                                 std::to_string(static_cast<long long>(MaxInstrumentCost)) +
+                                 "): use fewer voices, a shorter loop or a higher note");
     s.data.assign(total, 0.0f);
     const size_t block = 32;
     std::vector<double> buffer(total, 0.0);
@@ -347,7 +402,10 @@ SynthSample sweep(const Params& p, uint32_t seed) {
     s.rate = p.num("rate", 22050);
     double from = p.num("from", 300), to = p.num("to", 6000), len = p.num("len", 2.0);
     double q = p.num("res", 4);
-    bool rise = p.str("shape", "rise") == "rise";
+    const std::string shape = p.str("shape", "rise");
+    if (shape != "rise" && shape != "fall")
+        throw std::runtime_error("shape must be rise or fall: " + shortText(shape));
+    bool rise = shape == "rise";
     size_t n = size_t(s.rate * len);
     Noise noise(seed);
     Biquad band;
@@ -365,8 +423,23 @@ SynthSample sweep(const Params& p, uint32_t seed) {
 } // namespace
 
 double Params::num(const std::string& key, double fallback) const {
+    const Limit* limit = limitOf(key);
+    if (!limit) throw std::logic_error("no limit for parameter " + key);
     auto it = values.find(key);
-    return it == values.end() ? fallback : parseNumber(key, it->second);
+    return it == values.end() ? fallback : parseNumber(*limit, it->second);
+}
+
+void Params::checkKeys() const {
+    for (const auto& [key, value] : values) {
+        if (limitOf(key)) {
+            num(key, 0);
+            continue;
+        }
+        bool word = false;
+        for (const char* w : WordKeys)
+            word = word || key == w;
+        if (!word) throw std::runtime_error("unknown instrument key " + shortText(key));
+    }
 }
 
 std::string Params::str(const std::string& key, const std::string& fallback) const {
@@ -374,7 +447,9 @@ std::string Params::str(const std::string& key, const std::string& fallback) con
     return it == values.end() ? fallback : it->second;
 }
 
-SynthSample synthesize(const std::string& model, const Params& params, uint32_t seed) {
+namespace {
+
+SynthSample make(const std::string& model, const Params& params, uint32_t seed) {
     if (model == "kick") return kick(params, seed);
     if (model == "snare") return snare(params, seed);
     if (model == "hat") return hat(params, seed);
@@ -384,7 +459,19 @@ SynthSample synthesize(const std::string& model, const Params& params, uint32_t 
     if (model == "pluck") return pluck(params, seed);
     if (model == "fm") return fm(params, seed);
     if (model == "sweep") return sweep(params, seed);
-    throw std::runtime_error("unknown instrument model " + model);
+    throw std::runtime_error("unknown instrument model " + shortText(model));
+}
+
+} // namespace
+
+SynthSample synthesize(const std::string& model, const Params& params, uint32_t seed) {
+    params.checkKeys();
+    SynthSample s = make(model, params, seed);
+    if (s.cost == 0) s.cost = double(s.data.size());
+    // Extreme settings can make a filter run away; such a sound has no peak to normalise to.
+    for (float v : s.data)
+        if (!std::isfinite(v)) throw std::runtime_error("the sound does not stay finite: lower res or drive");
+    return s;
 }
 
 std::vector<int16_t> quantize(const std::vector<float>& data, double peak, int bits) {
