@@ -18,7 +18,7 @@ struct TuneForm {
 
 const TuneForm Tunes[] = {
     {"tune1.xm", 20, 3, 96, 0, 150},
-    {"tune2.xm", 4, 6, 125, 31, 90},
+    {"tune2.xm", 4, 6, 125, 31, 110}, // with its solo and varied last chorus
     {"tune3.xm", 4, 6, 125, 31, 90},
     {"tune4.xm", 4, 6, 125, 31, 90},
 };
