@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -28,6 +29,24 @@ struct Expected {
 constexpr Expected Table[13] = {{0, 0, 0},     {2641, 2, 1}, {2686, 1, 1},  {2347, 1, 1}, {5216, 2, 1},
                                 {12478, 1, 1}, {3295, 1, 1}, {14460, 1, 1}, {3690, 6, 1}, {3624, 2, 1},
                                 {4193, 5, 3},  {2392, 3, 1}, {5585, 2, 1}};
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+// The intro credits' composer, from the issue's texts file ("credits.music").
+std::string creditedComposer() {
+    const std::string texts = tunetest::readText(std::string(QUILL_SOURCE_DIR) + "/assets/issue/texts.txt");
+    const std::string key = "credits.music = \"";
+    const size_t at = texts.find(key);
+    if (at == std::string::npos) return "(no credits.music)";
+    std::string name = texts.substr(at + key.size(), texts.find('"', at + key.size()) - at - key.size());
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    return upper(name);
+}
 
 class EveryTune : public ::testing::TestWithParam<int> {};
 
@@ -67,6 +86,11 @@ TEST_P(EveryTune, FileIsAPsidOfTheRightShapeAndSongOneLastsAMinuteBeforeItLoops)
     EXPECT_EQ(h->songs, Table[n].songs) << tuneName(n);
     EXPECT_EQ(h->startSong, Table[n].startSong) << tuneName(n);
     EXPECT_FALSE(h->name.empty());
+    // A reader opening the file in a SID player sees the composer the magazine credits and the
+    // magazine's own release: issue 38, January 2010, with tunes written for it in 2009.
+    EXPECT_EQ(upper(h->author), creditedComposer()) << tuneName(n);
+    EXPECT_TRUE(h->released.rfind("2009 ", 0) == 0 || h->released.rfind("2010 ", 0) == 0)
+        << tuneName(n) << ": " << h->released;
     // Of the same order of size as the magazine's own files.
     EXPECT_GT(file.size() * 4, Table[n].bytes) << tuneName(n) << ": " << file.size() << " bytes";
     EXPECT_LT(file.size(), Table[n].bytes * 4) << tuneName(n) << ": " << file.size() << " bytes";
@@ -182,6 +206,56 @@ TEST(AllTunes, NoTwoTunesAlike) {
         for (size_t b = a + 1; b < tunes.size(); ++b)
             EXPECT_GT(sidcheck::difference(prints[a], prints[b]), 0.5)
                 << tuneName(tunes[a]) << " and " << tuneName(tunes[b]) << " sound alike";
+}
+
+// The intro switches tunes with F1 to F12: none may be much quieter or louder than the others.
+TEST(AllTunes, EveryTuneWithinThreeDecibelsOfTheMedianOverItsFirstMinute) {
+    const std::vector<int> tunes = tunetest::tunesWithSources();
+    std::vector<double> rms(tunes.size());
+    auto render = [&](size_t i) {
+        const auto file = committedSid(tunes[i]);
+        rms[i] =
+            sidcheck::measure(sidcheck::renderSong(file.data(), file.size(), 1, SecondsChecked * 50)).rms;
+    };
+    render(0); // the library's shared filter tables are built on first use without a lock
+    std::vector<std::thread> workers;
+    for (size_t i = 1; i < tunes.size(); ++i)
+        workers.emplace_back(render, i);
+    for (auto& w : workers)
+        w.join();
+    std::vector<double> sorted = rms;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t half = sorted.size() / 2;
+    const double median = sorted.size() % 2 ? sorted[half] : (sorted[half - 1] + sorted[half]) / 2;
+    ASSERT_GT(median, 0.0);
+    for (size_t i = 0; i < tunes.size(); ++i) {
+        const double db = 20 * std::log10(rms[i] / median);
+        EXPECT_LE(std::abs(db), 3.0) << tuneName(tunes[i]) << " is " << db << " dB from the median";
+    }
+}
+
+// Acid Basement's line is the filter: every note opens the low-pass and lets it fall, accents
+// from near the top at full resonance, so the cutoff moves through the 6581's audible range
+// (its low register values all sound alike) many times a second instead of drifting slowly.
+TEST(AllTunes, AcidBasementOpensItsResonantFilterOnEveryNote) {
+    const auto file = committedSid(11);
+    const auto frames = sidcheck::registerSnapshots(file.data(), file.size(), 1, sidcheck::Rate * 60, 441);
+    ASSERT_FALSE(frames.empty());
+    int lowest = 0xff, highest = 0, openings = 0, resonant = 0, counted = 0;
+    for (size_t i = 1; i < frames.size(); ++i) {
+        const auto& r = frames[i].regs;
+        if (!(r[0x17] & 1)) continue; // voice 1 not through the filter
+        ++counted;
+        lowest = std::min<int>(lowest, r[0x16]);
+        highest = std::max<int>(highest, r[0x16]);
+        openings += r[0x16] >= frames[i - 1].regs[0x16] + 0x18;
+        resonant += (r[0x17] >> 4) >= 0xd;
+    }
+    ASSERT_GT(counted, 100 * 30) << "voice 1 is filtered for most of the minute";
+    EXPECT_LE(lowest, 0x40);
+    EXPECT_GE(highest, 0xd0);
+    EXPECT_GE(openings, 200) << "the filter opens on the notes, not once a sweep";
+    EXPECT_GE(resonant, counted * 9 / 10);
 }
 
 TEST(AllTunes, EveryTuneOfTheIntroHasItsSource) { EXPECT_EQ(tunetest::tunesWithSources().size(), 12u); }
