@@ -51,20 +51,20 @@ class Analyzer : public ::testing::Test {
 };
 
 TEST_F(Analyzer, ColourTablesHoldBlackRowsThenEachSkinsGradient) {
-    const uint32_t* grunge = analyzerState.barColours[0];
-    const uint32_t* carbon = analyzerState.barColours[1];
-    EXPECT_EQ(0u, grunge[133]);
-    EXPECT_EQ(0u, grunge[134]);
-    EXPECT_EQ(0u, carbon[133]);
-    EXPECT_EQ(0u, carbon[134]);
-    EXPECT_EQ(0xEEBB33u, grunge[135]);
-    EXPECT_EQ(0x33BBEEu, carbon[135]);
-    EXPECT_EQ(0x996622u, grunge[140]);
-    EXPECT_EQ(0x226699u, carbon[140]);
-    EXPECT_EQ(0x552211u, grunge[144]);
-    EXPECT_EQ(0x221155u, carbon[144]);
-    EXPECT_EQ(0x221111u, grunge[147]);
-    EXPECT_EQ(0x111122u, carbon[147]);
+    const struct {
+        int row;
+        uint32_t grunge, carbon;
+    } rows[] = {
+        {133, 0x000000, 0x000000}, {134, 0x000000, 0x000000}, {135, 0xEEBB33, 0x33BBEE},
+        {136, 0xDDAA33, 0x33AADD}, {137, 0xCC9933, 0x3399CC}, {138, 0xBB8833, 0x3388BB},
+        {139, 0xAA7733, 0x3377AA}, {140, 0x996622, 0x226699}, {141, 0x885522, 0x225588},
+        {142, 0x774422, 0x224477}, {143, 0x663322, 0x223366}, {144, 0x552211, 0x221155},
+        {145, 0x441111, 0x111144}, {146, 0x331111, 0x111133}, {147, 0x221111, 0x111122},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(analyzerState.barColours[0][r.row], r.grunge) << "Grunge row " << r.row;
+        EXPECT_EQ(analyzerState.barColours[1][r.row], r.carbon) << "Carbon row " << r.row;
+    }
 }
 
 TEST_F(Analyzer, NotesLiftTheirBarAndBothNeighbours) {
