@@ -15,6 +15,7 @@
 #include "display/skin.h"
 #include "display/skins.h"
 #include "intro/intro.h"
+#include "intro/sid_player.h"
 #include "intro/sid_tunes.h"
 #include "music/music.h"
 #include "platform/platform.h"
@@ -40,6 +41,7 @@ void buildProgramTables() {
     initScrolling();
     openPage(EditorialPage);
     initSidTunes();
+    initialiseSidPlayer();
     initSkins();
     initFontSheet();
     initPointer();
