@@ -30,7 +30,7 @@ for name in "${names[@]}"; do
     tail -40 "$build/fuzz-$name.log" >&2
     status=1
   else
-    grep -E "stat::number_of_executed_runs|stat::peak_rss_mb" "$build/fuzz-$name.log" || true
+    grep -E "stat::number_of_executed_units|stat::slowest_unit_time_sec|stat::peak_rss_mb" "$build/fuzz-$name.log" || true
   fi
 done
 exit $status

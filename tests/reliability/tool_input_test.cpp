@@ -440,7 +440,7 @@ TEST_F(SidCompilerTool, BadSourceNamesTheFileAndWritesNoTune) {
                                 err.string();
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-    EXPECT_THAT(readFile(err), HasSubstr(bad.string() + ": line 3: "));
+    EXPECT_THAT(readFile(err), HasSubstr(bad.string() + ":3: "));
     EXPECT_FALSE(fs::exists(out));
 }
 

@@ -1,8 +1,11 @@
 // glyphgen: imports glyph cuts from PC screen fonts into the glyph source, and builds the glyph sheet.
 #include "glyph_sheet.h"
 #include "png_write.h"
+#include "tool_io.h"
 
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 
 using namespace glyphgen;
@@ -18,8 +21,8 @@ int usage() {
 bool loadFont(const char* path, ScreenFont& font) {
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!readFile(path, bytes)) {
-        std::fprintf(stderr, "%s: cannot read\n", path);
+    if (!toolio::readFile(path, bytes, error)) {
+        std::fprintf(stderr, "%s: %s\n", path, error.c_str());
         return false;
     }
     if (!parseScreenFont(bytes, font, error)) {
@@ -53,11 +56,10 @@ std::vector<uint8_t> preview(const std::vector<uint8_t>& sheet, const std::array
     return encodePng(px.data(), w, h);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (argc < 2) return usage();
     std::string verb = argv[1];
+    std::string error;
     if (verb == "import" && argc == 5) {
         ScreenFont thin, bold;
         if (!loadFont(argv[2], thin) || !loadFont(argv[3], bold)) return 1;
@@ -69,20 +71,22 @@ int main(int argc, char** argv) {
                 source.thin[code].reset();
                 source.bold[code].reset();
             }
-        std::string text = formatGlyphSource(source);
-        if (!writeFile(argv[4], std::vector<uint8_t>(text.begin(), text.end()))) return 1;
+        if (!toolio::writeFile(argv[4], formatGlyphSource(source), error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
         return 0;
     }
     if (verb == "build" && argc == 4) {
-        std::vector<uint8_t> bytes;
-        if (!readFile(argv[2], bytes)) {
-            std::fprintf(stderr, "%s: cannot read\n", argv[2]);
+        std::string text;
+        if (!toolio::readFile(argv[2], text, error)) {
+            std::fprintf(stderr, "%s: %s\n", argv[2], error.c_str());
             return 1;
         }
         GlyphSource source;
-        std::string error;
-        if (!parseGlyphSource(std::string(bytes.begin(), bytes.end()), source, error)) {
-            std::fprintf(stderr, "%s:%s\n", argv[2], error.c_str() + 4);
+        if (!parseGlyphSource(text, source, error)) {
+            // "line N: what" becomes "FILE:N: what".
+            std::fprintf(stderr, "%s:%s\n", argv[2], error.c_str() + 5);
             return 1;
         }
         std::vector<uint8_t> sheet;
@@ -91,12 +95,30 @@ int main(int argc, char** argv) {
             return 1;
         }
         auto pal = sheetPalette();
-        std::string dir = argv[3];
-        bool ok = writeFile(dir + "/glyphs.idx", sheet) &&
-                  writeFile(dir + "/glyphs.pal", std::vector<uint8_t>(pal.begin(), pal.end())) &&
-                  writeFile(dir + "/glyphs-preview.png", preview(sheet, pal));
-        if (!ok) std::fprintf(stderr, "%s: cannot write\n", dir.c_str());
-        return ok ? 0 : 1;
+        const std::string dir = argv[3];
+        // The sheet, its palette and its preview appear together or not at all.
+        toolio::OutputSet outputs;
+        outputs.add(dir + "/glyphs.idx", sheet);
+        outputs.add(dir + "/glyphs.pal", std::vector<uint8_t>(pal.begin(), pal.end()));
+        outputs.add(dir + "/glyphs-preview.png", preview(sheet, pal));
+        if (!outputs.commit(error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        return 0;
     }
     return usage();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "glyphgen: out of memory\n");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "glyphgen: %s\n", e.what());
+    }
+    return 1;
 }

@@ -4,12 +4,11 @@
 //        [--flags N] INPUT.prg OUTPUT.sid
 // Numbers are decimal or 0x-prefixed hex.
 #include "psid_builder.h"
+#include "tool_io.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -68,22 +67,19 @@ int main(int argc, char** argv) {
     }
     if (files.size() != 2) return usage();
 
-    std::ifstream in(files[0], std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "psid: cannot read %s\n", files[0].c_str());
+    std::vector<uint8_t> prg;
+    std::string error;
+    if (!toolio::readFile(files[0], prg, error)) {
+        std::fprintf(stderr, "%s: %s\n", files[0].c_str(), error.c_str());
         return 1;
     }
-    std::vector<uint8_t> prg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string error;
     std::vector<uint8_t> sid = psid::buildPsidFromPrg(fields, prg, error);
     if (sid.empty()) {
-        std::fprintf(stderr, "psid: %s: %s\n", files[0].c_str(), error.c_str());
+        std::fprintf(stderr, "%s: %s\n", files[0].c_str(), error.c_str());
         return 1;
     }
-    std::ofstream out(files[1], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(sid.data()), static_cast<std::streamsize>(sid.size()));
-    if (!out) {
-        std::fprintf(stderr, "psid: cannot write %s\n", files[1].c_str());
+    if (!toolio::writeFile(files[1], std::string(sid.begin(), sid.end()), error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
     return 0;

@@ -3,12 +3,12 @@
 //   sidc --tass PATH --driver DRIVER.asm --work DIR SOURCE OUTPUT.sid
 //   sidc --lengths SOURCE
 #include "sidc.h"
+#include "tool_io.h"
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -20,18 +20,30 @@ int usage() {
     return 2;
 }
 
-bool readText(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return true;
+// "line N: what" (or "pattern P (line N): what") becomes "FILE:N: what"; others "FILE: what".
+std::string located(const std::string& file, const std::string& message) {
+    auto digitsAt = [&](size_t at) {
+        size_t end = at;
+        while (end < message.size() && message[end] >= '0' && message[end] <= '9')
+            ++end;
+        return end;
+    };
+    if (message.rfind("line ", 0) == 0) {
+        const size_t end = digitsAt(5);
+        if (end > 5 && end < message.size() && message[end] == ':')
+            return file + ":" + message.substr(5, end - 5) + message.substr(end);
+    }
+    const size_t at = message.find(" (line ");
+    if (at != std::string::npos) {
+        const size_t end = digitsAt(at + 7);
+        if (end > at + 7 && message.compare(end, 2, "):") == 0)
+            return file + ":" + message.substr(at + 7, end - at - 7) + ": " + message.substr(0, at) +
+                   message.substr(end + 1);
+    }
+    return file + ": " + message;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     std::string tass, driver, work;
     std::vector<std::string> files;
     bool lengths = false;
@@ -48,17 +60,17 @@ int main(int argc, char** argv) {
             files.push_back(a);
         }
     }
-    std::string source;
-    if (files.empty() || !readText(files[0], source)) {
-        if (!files.empty()) std::fprintf(stderr, "sidc: cannot read %s\n", files[0].c_str());
-        return files.empty() ? usage() : 1;
+    if (files.empty()) return usage();
+    std::string source, error;
+    if (!toolio::readFile(files[0], source, error)) {
+        std::fprintf(stderr, "%s: %s\n", files[0].c_str(), error.c_str());
+        return 1;
     }
-    std::string error;
     if (lengths) {
         sidc::SongFile file;
         sidc::Compiled compiled;
         if (!sidc::parseSource(source, file, error) || !sidc::compile(file, compiled, error)) {
-            std::fprintf(stderr, "sidc: %s: %s\n", files[0].c_str(), error.c_str());
+            std::fprintf(stderr, "%s\n", located(files[0], error).c_str());
             return 1;
         }
         for (size_t s = 0; s < file.songs.size(); ++s)
@@ -68,22 +80,38 @@ int main(int argc, char** argv) {
     }
     if (files.size() != 2 || tass.empty() || driver.empty() || work.empty()) return usage();
     std::string driverText;
-    if (!readText(driver, driverText)) {
-        std::fprintf(stderr, "sidc: cannot read %s\n", driver.c_str());
+    if (!toolio::readFile(driver, driverText, error)) {
+        std::fprintf(stderr, "%s: %s\n", driver.c_str(), error.c_str());
         return 1;
     }
-    std::filesystem::create_directories(work);
+    std::error_code ec;
+    std::filesystem::create_directories(work, ec);
+    if (ec || !std::filesystem::is_directory(work, ec)) {
+        std::fprintf(stderr, "%s: cannot make the work folder\n", work.c_str());
+        return 1;
+    }
     const std::string stem = std::filesystem::path(files[1]).stem().string();
     std::vector<uint8_t> sid;
     if (!sidc::buildTune(source, driverText, tass, work, stem, sid, error)) {
-        std::fprintf(stderr, "sidc: %s: %s\n", files[0].c_str(), error.c_str());
+        std::fprintf(stderr, "%s\n", located(files[0], error).c_str());
         return 1;
     }
-    std::ofstream out(files[1], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(sid.data()), static_cast<std::streamsize>(sid.size()));
-    if (!out) {
-        std::fprintf(stderr, "sidc: cannot write %s\n", files[1].c_str());
+    if (!toolio::writeFile(files[1], std::string(sid.begin(), sid.end()), error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "sidc: out of memory\n");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sidc: %s\n", e.what());
+    }
+    return 1;
 }

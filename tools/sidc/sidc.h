@@ -21,7 +21,8 @@
 //       @INS instrument for the following notes; C-4 / C#4 / Db4 a note; r a rest (release);
 //       ~ a tie (the note goes on); each with an optional :N length in rows that also holds for
 //       the steps after it (a pattern starts at 1); ^N before a note: glide into it, legato,
-//       at 4 * N frequency units a frame; [ STEPS ]*N repeats steps.
+//       at 4 * N frequency units a frame; [ STEPS ]*N repeats steps (N 1..64, groups nested at
+//       most 8 deep, a pattern at most 4096 steps once its groups are expanded).
 //   song "NAME" speed=N[,N...]  v1 ITEMS... v2 ITEMS... v3 ITEMS...
 //       Frames per row (several values: a swing, row by row). Items: PATTERN or PATTERN*N,
 //       t+N / t-N / t0 transpose from there on, '|' where the song loops back to. The three
@@ -34,7 +35,9 @@
 
 namespace sidc {
 
-constexpr int NoteCount = 96;     // C-0 .. B-7
+constexpr int NoteCount = 96;    // C-0 .. B-7
+constexpr int MaxGroupDepth = 8; // [ ]*N groups inside groups
+constexpr size_t MaxPatternSteps = 4096;
 constexpr int MinStepFrames = 3;  // the driver reads each step two frames early
 constexpr int MaxStepFrames = 63; // longer steps are split into a note and ties
 constexpr uint16_t LoadAddress = 0x1000;

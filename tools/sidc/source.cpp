@@ -262,30 +262,37 @@ std::string withRows(const std::string& t, int& rows, int line) {
     return t.substr(0, colon);
 }
 
-// Expands [ ... ]*N groups (nested) in a pattern's steps.
+// Expands [ ... ]*N groups (nested at most MaxGroupDepth deep) in a pattern's steps; the steps
+// they make are counted before they are made, so a pattern never grows past MaxPatternSteps.
 std::vector<std::string> expandGroups(const std::vector<std::string>& tokens, size_t& i, int line,
-                                      bool inner) {
+                                      int depth) {
     std::vector<std::string> out;
     while (i < tokens.size()) {
         const std::string& t = tokens[i++];
         if (t == "[") {
-            std::vector<std::string> body = expandGroups(tokens, i, line, true);
+            if (depth >= MaxGroupDepth)
+                fail(line, "groups nested more than " + std::to_string(MaxGroupDepth) + " deep");
+            std::vector<std::string> body = expandGroups(tokens, i, line, depth + 1);
             const std::string& close = tokens[i - 1];
             int repeat = 1;
             if (close.size() > 2 && close[1] == '*')
                 repeat = static_cast<int>(parseNumber(close.substr(2), 10, 1, 64, line, "repeat"));
             else if (close != "]")
                 fail(line, "a group ends with ] or ]*N");
+            if (out.size() + body.size() * static_cast<size_t>(repeat) > MaxPatternSteps)
+                fail(line, "the pattern expands to more than " + std::to_string(MaxPatternSteps) + " steps");
             for (int k = 0; k < repeat; ++k)
                 out.insert(out.end(), body.begin(), body.end());
         } else if (t[0] == ']') {
-            if (!inner) fail(line, "] without [");
+            if (depth == 0) fail(line, "] without [");
             return out;
         } else {
+            if (out.size() + 1 > MaxPatternSteps)
+                fail(line, "the pattern expands to more than " + std::to_string(MaxPatternSteps) + " steps");
             out.push_back(t);
         }
     }
-    if (inner) fail(line, "[ without ]");
+    if (depth > 0) fail(line, "[ without ]");
     return out;
 }
 
@@ -297,7 +304,7 @@ void parsePattern(const Statement& st, SongFile& file) {
     if (findNamed(file.patterns, p.name) >= 0) fail(st.line, "pattern " + p.name + " defined twice");
     int rows = 1, instrument = -1, glide = 0;
     size_t from = 2;
-    const std::vector<std::string> tokens = expandGroups(st.tokens, from, st.line, false);
+    const std::vector<std::string> tokens = expandGroups(st.tokens, from, st.line, 0);
     for (const std::string& t : tokens) {
         if (t[0] == '@') {
             instrument = findNamed(file.instruments, t.substr(1));
