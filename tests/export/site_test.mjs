@@ -190,6 +190,19 @@ async function checkRuns(page, file) {
   const phrase = await page.$eval('pre.page', (pre) =>
     pre.innerText.split('\n').map((l) => l.trim()).filter((l) => /^[\x20-\x7e]+$/.test(l))
       .sort((a, b) => b.length - a.length)[0] ?? null);
+  // Selecting the page copies its text as the browser reads it.
+  const selection = await page.$eval('pre.page', (pre) => {
+    const range = document.createRange();
+    range.selectNodeContents(pre);
+    getSelection().removeAllRanges();
+    getSelection().addRange(range);
+    const text = getSelection().toString();
+    getSelection().removeAllRanges();
+    return { text, inner: pre.innerText };
+  });
+  // An empty last line has no text to select: the two may differ only in trailing line breaks.
+  if (selection.text.replace(/\n+$/, '') !== selection.inner.replace(/\n+$/, ''))
+    fail(`${file}: the selected text differs from the page's text`);
   if (phrase && !(await page.evaluate((p) => window.find(p, true), phrase.slice(0, 40))))
     fail(`${file}: the browser's search does not find "${phrase.slice(0, 40)}"`);
 }
