@@ -12,6 +12,7 @@ packages=(
   python3
   python3-fonttools python3-brotli chromium
   emscripten node-acorn nodejs
+  clang libclang-rt-14-dev
 )
 
 # The browser test installs puppeteer-core with npm; some node builds bring their own npm.
