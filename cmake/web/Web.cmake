@@ -75,7 +75,7 @@ target_link_options(quillmere_web PRIVATE
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   -sENVIRONMENT=web -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
-  -sEXPORTED_FUNCTIONS=_main,_quillAudioFill,_quillFramesShown
+  -sEXPORTED_FUNCTIONS=_main,_quillAudioFill,_quillFramesShown,_quillKeyState
   -sEXPORTED_RUNTIME_METHODS=callMain
   --pre-js ${QUILL_WEB_DIR}/web_page.js)
 set_property(TARGET quillmere_web APPEND PROPERTY LINK_DEPENDS

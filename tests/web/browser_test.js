@@ -201,7 +201,7 @@ const MuteCarbon = [736, 58];
 const ArticlesGrunge = [79, 99];
 const ChartsGrunge = [79, 74];
 
-async function open(browser, base) {
+async function open(browser, base, query = '?test') {
   const page = await browser.newPage();
   await page.setViewport({width: 1000, height: 700}); // scaled: the mouse goes through the mapping
   page.on('pageerror', (e) => failures.push(`page error: ${e.message}`));
@@ -209,7 +209,7 @@ async function open(browser, base) {
     if (m.type() === 'error') console.log(`console: ${m.text()}`);
   });
   const started = Date.now();
-  await page.goto(`${base}/?test`, {waitUntil: 'domcontentloaded'});
+  await page.goto(`${base}/${query}`, {waitUntil: 'domcontentloaded'});
   await page.waitForSelector('#prompt', {visible: true});
   const promptMs = Date.now() - started;
   const text = await page.$eval('#prompt', (e) => e.textContent);
@@ -312,9 +312,43 @@ async function main() {
       await run.play(0, actions, new Map());
       const first = await page.evaluate(() => window.quillTest.runToStreams(2));
       const viewer = viewerScene(run, true);
+      // After the last shot: a held key is let go when the page loses the focus.
+      const a = AfterTransition;
+      const escape = viewer.actions.get(a + 24);
+      viewer.actions.delete(a + 24);
       await run.play(first, viewer.actions, viewer.shots);
+      await page.keyboard.down('End');
+      await run.runTo(first + a + 25);
+      const held = await page.evaluate(() => window.quillTest.keyState('End'));
+      await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+      await run.runTo(first + a + 26);
+      const after = await page.evaluate(() => window.quillTest.keyState('End'));
+      check((held & 0x8000) !== 0 && (after & 0x8000) === 0,
+            `losing the focus lets go of a held key (0x${held.toString(16)} -> 0x${after.toString(16)})`);
+      await page.evaluate(() => window.dispatchEvent(new Event('focus')));
+      await page.keyboard.up('End');
+      for (const act of escape) await act();
       await page.evaluate(() => window.quillTest.runFree());
       check(await page.evaluate(() => window.quillTest.ended()), 'Escape in the viewer ends the magazine');
+      await page.close();
+    }
+    // ---- the page as a reader gets it: real clock, frames paced by the browser -------------------
+    {
+      const {page} = await open(browser, base, '');
+      await page.mouse.click(500, 350);
+      const t0 = Date.now();
+      await until(page, () => Module._quillFramesShown() > 120, 'frames on the real clock');
+      const fps = 120 / ((Date.now() - t0) / 1000);
+      console.log(`real clock: about ${fps.toFixed(0)} frames per second in the intro`);
+      await until(page, () => Module.quill.streams.length === 1 && Module.quill.streams[0].frames > 44100,
+                  'a second of the SID tune', 20000);
+      // A press held as long as a reader's: one that starts and ends between two frames is no edge.
+      await page.keyboard.press('Escape', {delay: 150});
+      await until(page, () => Module.quill.streams.length === 2 && Module.quill.streams[1].frames > 0,
+                  'the viewer and its XM tune', 20000);
+      check(true, 'without test mode the intro plays, Escape goes on to the viewer and its tune');
+      await page.keyboard.press('Escape', {delay: 150});
+      await until(page, () => Module.quill.ended, 'the end after Escape');
       await page.close();
     }
   } finally {

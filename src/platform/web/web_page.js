@@ -347,6 +347,7 @@ Module.noInitialRun = true;
       // Lets the program run on without holds; resolves when it has ended.
       runFree: function () { return runUntil(Infinity, Infinity); },
       heldAt: function () { return q.heldAt; },
+      keyState: function (name) { return Module._quillKeyState(keyNumbers[name]); },
       ended: function () { return q.ended; },
       frameHash: canvasHash,
       pixel: function (x, y) {

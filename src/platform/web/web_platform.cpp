@@ -141,6 +141,12 @@ EMSCRIPTEN_KEEPALIVE const int16_t* quillAudioFill(platform::AudioStream* stream
 
 EMSCRIPTEN_KEEPALIVE int quillFramesShown() { return web.frame; }
 
+// The state of a key as the program would read it, without taking its press (tests).
+EMSCRIPTEN_KEEPALIVE int quillKeyState(int key) {
+    if (key < 0 || key >= static_cast<int>(platform::Key::Count)) return 0;
+    return web.keyState[key];
+}
+
 } // extern "C"
 
 namespace platform {
