@@ -119,12 +119,25 @@ class Run {
     check(got === want, `${name}: canvas ${got}, native ${want}`);
   }
 
-  // Plays a scene: actions and shots by frame, relative to base.
-  async play(base, actions, shots) {
+  // Plays a scene: actions and shots by frame, relative to base. A fold names a run of frames
+  // whose hashes are folded into one, as the golden list keeps every frame of a transition.
+  async play(base, actions, shots, fold = null) {
     const frames = new Set([...actions.keys(), ...[...shots.keys()].map((f) => f + 1)]);
+    if (fold)
+      for (let f = fold.from; f <= fold.to; ++f) frames.add(f + 1);
+    let folded = 0xCBF29CE484222325n;
     for (const f of [...frames].sort((a, b) => a - b)) {
       await this.runTo(base + f);
       if (shots.has(f - 1)) await this.compare(shots.get(f - 1));
+      if (fold && f - 1 >= fold.from && f - 1 <= fold.to) {
+        let v = BigInt('0x' + (await this.hash()));
+        for (let b = 0; b < 8; ++b, v >>= 8n)
+          folded = ((folded ^ (v & 0xFFn)) * 0x100000001B3n) & 0xFFFFFFFFFFFFFFFFn;
+        if (f - 1 === fold.to) {
+          const got = folded.toString(16).padStart(16, '0');
+          check(got === golden.get(fold.name), `${fold.name}: canvas ${got}, native ${golden.get(fold.name)}`);
+        }
+      }
       for (const act of actions.get(f) || []) await act();
     }
   }
@@ -193,7 +206,8 @@ function viewerScene(run, carbon) {
     [a + 13, skin + 'page4-end'],
     [a + 20, skin + 'page4-pageup-arrows'],
   ]);
-  return {actions, shots};
+  const fold = {from: TransitionStart, to: AfterTransition - 1, name: skin + 'transition-every-frame'};
+  return {actions, shots, fold};
 }
 
 const MuteGrunge = [716, 49];
@@ -283,7 +297,7 @@ async function main() {
       side(a + 22, ArticlesGrunge);
       side(a + 26, ChartsGrunge);
       side(a + 30, [200, 90]);
-      await run.play(first, viewer.actions, viewer.shots);
+      await run.play(first, viewer.actions, viewer.shots, viewer.fold);
       const menuOnly = await run.hash();
       await run.runTo(first + a + 31 + 40);
       const closing = await run.hash();
@@ -316,7 +330,7 @@ async function main() {
       const a = AfterTransition;
       const escape = viewer.actions.get(a + 24);
       viewer.actions.delete(a + 24);
-      await run.play(first, viewer.actions, viewer.shots);
+      await run.play(first, viewer.actions, viewer.shots, viewer.fold);
       await page.keyboard.down('End');
       await run.runTo(first + a + 25);
       const held = await page.evaluate(() => window.quillTest.keyState('End'));
