@@ -10,8 +10,10 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
-#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace platform {
