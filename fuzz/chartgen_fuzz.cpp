@@ -5,6 +5,8 @@
 #include "fuzz_check.h"
 #include "pagec.h"
 
+#include <cstdlib>
+
 using namespace fuzzcheck;
 
 namespace {
@@ -40,9 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             notes.push_back(n);
         } else {
             expect(!faults.empty(), "notes refused without a message");
-            for (const std::string& f : faults)
+            for (const std::string& f : faults) {
                 expect(f.rfind("notes.txt:", 0) == 0 || f.rfind(n.name + ":", 0) == 0,
                        "notes fault names another file: " + f);
+                const int line = std::atoi(f.c_str() + n.name.size() + 1);
+                expect(line >= 0 && line <= lineCount(n.text),
+                       "notes fault names no line of the notes: " + f);
+            }
         }
     }
     std::vector<chartgen::Release> releases;
@@ -61,8 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const bool compiles = pagec::parsePage({p.name, p.text}, page, pageFaults);
         expect(compiles == p.faults.empty(),
                p.name + ": the generator's verdict differs from the page compiler's");
-        if (compiles)
-            expect(page.number == chartgen::ChartPages[i], p.name + ": the page says another number");
+        // Only notes can make a page too long: the table's own limits keep every page in bounds.
+        expect(compiles || !notes.empty(), p.name + ": an accepted table gives a page that does not compile");
+        if (!compiles) continue;
+        expect(page.number == chartgen::ChartPages[i], p.name + ": the page says another number");
+        const size_t count = page.lines.size() - 1;
+        expect(count <= 32 || page.lines[count - 1].text.find_first_not_of(' ') == std::string::npos,
+               p.name + ": longer than a screen and ends on a text line");
     }
     return 0;
 }
