@@ -361,7 +361,21 @@ std::vector<Claim> claims() {
                      const double then = 1.0 - double(s.platformIn("PC", lastY)) / lastYear;
                      return std::abs(now - then) < 0.02;
                  }()});
+    c.push_back({14, "radish king made a game, an intro and a graphics pack for those toys in december alone",
+                 Scene::of(dec, "RADISH KING").kinds == std::array<int, 6>{0, 1, 0, 1, 0, 1} &&
+                     s.platformIn("Handheld", y) > 0 && [&] {
+                         for (const Release& r : s.all)
+                             if (r.group == "RADISH KING" && r.year == y && r.month == m &&
+                                 r.platform != "Handheld")
+                                 return false;
+                         return true;
+                     }()});
     c.push_back({14, "finished the year fifth", five.group == "RADISH KING"});
+    c.push_back({11, "has " + lower(winner) + " on top with " + spelled(w.points) + " points"});
+    c.push_back({11,
+                 "group of the year title, " + spelled(top.points - two.points) + " points ahead of " +
+                     lower(two.group) + ", who released more",
+                 two.releases > top.releases});
     c.push_back({14, spelled(s.platformIn("Handheld", y)) + " releases on the pocket consoles in " +
                          std::to_string(y)});
 
@@ -452,6 +466,29 @@ std::vector<Claim> claims() {
                  }()});
     c.push_back({12, "the charts count " + total + " releases"});
     return c;
+}
+
+// The intro's scroller quotes the table too.
+TEST(IssueFigures, TheScrollerCountsTheTable) {
+    std::ifstream in(std::string(QUILL_SOURCE_DIR) + "/assets/issue/texts.txt", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const auto releases = table();
+    std::set<std::string> groups;
+    int first = 9999, last = 0;
+    for (const Release& r : releases) {
+        groups.insert(r.group);
+        first = std::min(first, r.year);
+        last = std::max(last, r.year);
+    }
+    const std::string words = text.str();
+    EXPECT_NE(words.find(std::to_string(releases.size()) + " RELEASES BY " + std::to_string(groups.size()) +
+                         " GROUPS"),
+              std::string::npos);
+    std::string years = spelled(last - first + 1);
+    for (char& c : years)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_NE(words.find(years + " YEARS OF RELEASES"), std::string::npos) << years;
 }
 
 TEST(IssueFigures, EveryFigureOfTheArticlesIsTheTables) {
