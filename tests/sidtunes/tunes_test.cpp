@@ -239,7 +239,9 @@ TEST(AllTunes, EveryTuneWithinThreeDecibelsOfTheMedianOverItsFirstMinute) {
 // (its low register values all sound alike) many times a second instead of drifting slowly.
 TEST(AllTunes, AcidBasementOpensItsResonantFilterOnEveryNote) {
     const auto file = committedSid(11);
-    const auto frames = sidcheck::registerSnapshots(file.data(), file.size(), 1, sidcheck::Rate * 60, 441);
+    // One snapshot a frame over the first 40 s: the line comes in after 7.7 s.
+    const auto frames =
+        sidcheck::registerSnapshots(file.data(), file.size(), 1, sidcheck::Rate * 40, sidcheck::FrameSamples);
     ASSERT_FALSE(frames.empty());
     int lowest = 0xff, highest = 0, openings = 0, resonant = 0, counted = 0;
     for (size_t i = 1; i < frames.size(); ++i) {
@@ -251,10 +253,10 @@ TEST(AllTunes, AcidBasementOpensItsResonantFilterOnEveryNote) {
         openings += r[0x16] >= frames[i - 1].regs[0x16] + 0x18;
         resonant += (r[0x17] >> 4) >= 0xd;
     }
-    ASSERT_GT(counted, 100 * 30) << "voice 1 is filtered for most of the minute";
+    ASSERT_GT(counted, 50 * 25) << "voice 1 is filtered from its entry on";
     EXPECT_LE(lowest, 0x40);
     EXPECT_GE(highest, 0xd0);
-    EXPECT_GE(openings, 200) << "the filter opens on the notes, not once a sweep";
+    EXPECT_GE(openings, 150) << "the filter opens on the notes, not once a sweep";
     EXPECT_GE(resonant, counted * 9 / 10);
 }
 

@@ -315,8 +315,11 @@ struct Titles {
             title = titleFrom(kind, w, t);
             if (available(group, title, kind, platform)) break;
         }
-        // A sequel, when forty shapes were all taken.
-        const std::string base = title;
+        // A sequel, when forty shapes were all taken; of the bare noun when the last shape leaves
+        // no room for a number, so that the search always ends.
+        const std::string base = title.size() + 5 <= MaxTitleLength ? title
+                                 : w.noun.empty()                   ? w.adjective + " " + w.form
+                                                                    : w.noun;
         for (size_t n = 0; !available(group, title, kind, platform); ++n)
             title = n < std::size(Numerals) ? base + Numerals[n] : base + " " + std::to_string(n + 2);
         ++uses[title];
