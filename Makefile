@@ -74,7 +74,7 @@ fuzz: deps
 assets: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target assets
 
-# Rewrites tests/golden/frames.txt from the current drawing; only after a change of content.
+# Rewrites tests/program/golden_frames.txt from the current drawing; only after a change of content.
 golden: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target golden
 

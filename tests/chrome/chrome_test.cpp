@@ -1,5 +1,5 @@
 // Pointer, status scroller, skin keys, button glows and the music buttons through real frames.
-#include "viewer_fixture.h"
+#include "program/whole_program.h"
 
 #include "chrome/status_scroller.h"
 #include "display/skin.h"

@@ -2,7 +2,7 @@
 // selected button, the hover glow, the menu row band and red mark, the status line's row and the
 // transition comb's last row. Expected colours are worked out here from those numbers and the skin
 // background under them, never read back from the drawing code.
-#include "viewer_fixture.h"
+#include "program/whole_program.h"
 
 #include "chrome/status_scroller.h"
 #include "display/skins.h"

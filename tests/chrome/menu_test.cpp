@@ -1,5 +1,5 @@
 // Clicks on menu entries and side buttons through real frames: transitions, latch, selections.
-#include "viewer_fixture.h"
+#include "program/whole_program.h"
 
 #include "chrome/menu.h"
 

@@ -158,7 +158,7 @@ function scene() {
   return {actions, at};
 }
 
-// The golden viewer scene (tests/golden), relative to the first viewer frame: mute, scroll page 11,
+// The golden viewer scene (tests/program/golden_*), relative to the first viewer frame: mute, scroll page 11,
 // open page 4 through the charts menu, wheel, End, Page Up, arrows, Escape.
 const TransitionStart = 21;
 const AfterTransition = TransitionStart + 150;

@@ -12,7 +12,7 @@
 namespace {
 
 std::string committedList() {
-    std::ifstream in(std::string(QUILL_SOURCE_DIR) + "/tests/golden/frames.txt");
+    std::ifstream in(std::string(QUILL_SOURCE_DIR) + "/tests/program/golden_frames.txt");
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -24,7 +24,7 @@ const std::vector<GoldenFrame>& captured() {
 
 TEST(GoldenFrames, EveryFrameMatchesTheCommittedHash) {
     const std::vector<GoldenFrame> expected = parseGoldenFrames(committedList());
-    ASSERT_FALSE(expected.empty()) << "tests/golden/frames.txt is missing or empty";
+    ASSERT_FALSE(expected.empty()) << "tests/program/golden_frames.txt is missing or empty";
     const std::vector<GoldenFrame>& actual = captured();
     std::map<std::string, const GoldenFrame*> byName;
     for (const GoldenFrame& f : actual)

@@ -1,5 +1,5 @@
 // Scrolling through real frames: held arrows, wheel, page keys, the scrollbar and short pages.
-#include "viewer_fixture.h"
+#include "program/whole_program.h"
 
 #include "display/skin.h"
 
