@@ -14,7 +14,7 @@
 namespace {
 
 void startHeadless() {
-    initialiseSidPlayer();
+    initSidPlayer();
     headless::reset();
     headless::setAutoPullAudio(false);
     initSidTunes();
@@ -33,7 +33,7 @@ void BM_RefillOneBuffer(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * SidBufferSamples);
-    initialiseSidPlayer();
+    initSidPlayer();
 }
 BENCHMARK(BM_RefillOneBuffer)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
@@ -42,7 +42,7 @@ void BM_SelectTune(benchmark::State& state) {
     startHeadless();
     for (auto _ : state)
         selectSidTune(10);
-    initialiseSidPlayer();
+    initSidPlayer();
 }
 BENCHMARK(BM_SelectTune)->Unit(benchmark::kMillisecond);
 

@@ -169,7 +169,7 @@ void libxmpRendering(benchmark::State& state) {
 
 // One refill: handing out a whole buffer makes the player render the next eight frames.
 void sidRefill(benchmark::State& state, int tune) {
-    initialiseSidPlayer();
+    initSidPlayer();
     headless::reset();
     headless::setAutoPullAudio(false);
     headless::setCaptureAudio(false);
@@ -178,7 +178,7 @@ void sidRefill(benchmark::State& state, int tune) {
     const int stream = headless::streamsOpened() - 1;
     for (auto _ : state)
         headless::pullAudio(stream, SidBufferSamples);
-    initialiseSidPlayer();
+    initSidPlayer();
 }
 
 // Medians of the repetitions, in seconds of processor time per iteration: on a shared machine the

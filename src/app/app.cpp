@@ -41,7 +41,7 @@ void buildProgramTables() {
     initScrolling();
     openPage(EditorialPage);
     initSidTunes();
-    initialiseSidPlayer();
+    initSidPlayer();
     initSkins();
     initFontSheet();
     initPointer();

@@ -144,7 +144,7 @@ void SidPlayer::fill(void* user, int16_t* samples, int frames) {
     }
 }
 
-void initialiseSidPlayer() {
+void initSidPlayer() {
     sidPlayer.stop();
     sidPlayer.rendered.store(0);
 }

@@ -45,11 +45,11 @@ class SidPlayer {
 
     // True between a successful start and the next stop (main thread).
     bool isOpen() const { return stream != nullptr; }
-    // Samples rendered since initialiseSidPlayer (any thread; shows when rendering has ended).
+    // Samples rendered since initSidPlayer (any thread; shows when rendering has ended).
     int64_t samplesRendered() const { return rendered.load(); }
 
   private:
-    friend void initialiseSidPlayer();
+    friend void initSidPlayer();
     static void fill(void* user, int16_t* samples, int frames);
     void renderBuffer(int which);
     void releaseEngine();
@@ -67,4 +67,4 @@ class SidPlayer {
 extern SidPlayer sidPlayer;
 
 // Start-up and test fixtures: no tune plays, counters back to zero.
-void initialiseSidPlayer();
+void initSidPlayer();

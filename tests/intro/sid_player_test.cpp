@@ -16,10 +16,10 @@ namespace {
 class SidPlayerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        initialiseSidPlayer();
+        initSidPlayer();
         headless::reset();
     }
-    void TearDown() override { initialiseSidPlayer(); }
+    void TearDown() override { initSidPlayer(); }
 
     static int lastStream() { return headless::streamsOpened() - 1; }
 

@@ -19,13 +19,13 @@ using platform::Key;
 class SidTunes : public ::testing::Test {
   protected:
     void SetUp() override {
-        initialiseSidPlayer();
+        initSidPlayer();
         headless::reset();
         initSidTunes();
         ASSERT_EQ(displayOpen("test", 800, 600), 1);
     }
     void TearDown() override {
-        initialiseSidPlayer();
+        initSidPlayer();
         displayClose();
     }
     // One present: delivers the key events scheduled for this frame.

@@ -15,11 +15,11 @@ using platform::Key;
 class SidWholeProgram : public ::testing::Test {
   protected:
     void SetUp() override {
-        initialiseSidPlayer();
+        initSidPlayer();
         headless::reset();
         headless::setFrameLimit(3000);
     }
-    void TearDown() override { initialiseSidPlayer(); }
+    void TearDown() override { initSidPlayer(); }
 };
 
 TEST_F(SidWholeProgram, SoundDeviceThatWillNotOpenIsReportedAndTheProgramCarriesOn) {
