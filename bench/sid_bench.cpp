@@ -1,8 +1,9 @@
 // Cost of the SID work: a refill on the audio thread and a tune switch on the main thread.
 //
 // A refill (eight frames, 7,056 samples) must finish well inside the 160 ms the other buffer plays,
-// and inside the device's own buffer, since it runs in the device callback. A tune switch renders
-// two buffers on the main thread, a one-off stall of the intro frame that pressed the key.
+// and inside the device's own buffer, since it runs in the device callback. A tune switch makes a
+// fresh machine and loads the tune on the main thread; the buffers render on the audio thread
+// (bench_sdl_sid_switch measures the switch over SDL's real audio device).
 #include "intro/sid_player.h"
 #include "intro/sid_tunes.h"
 #include "platform/headless/headless.h"
@@ -37,7 +38,7 @@ void BM_RefillOneBuffer(benchmark::State& state) {
 }
 BENCHMARK(BM_RefillOneBuffer)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
-// F-key press: stop, reset the machine, load, init, render both buffers, open the stream.
+// F-key press: stop, a fresh machine, load, open the stream (the headless stream costs nothing).
 void BM_SelectTune(benchmark::State& state) {
     startHeadless();
     for (auto _ : state)

@@ -103,6 +103,7 @@ void shutDown() {
 int runQuillmere() {
     buildProgramTables();
     if (!displayOpen(DisplayTitle, ScreenWidth, ScreenHeight)) return -1;
+    beginSidMachineSetUp();
     platform::hideSystemCursor();
 
     runIntro();

@@ -2,6 +2,7 @@
 // a pitch estimate and the committed tune files.
 #pragma once
 
+#include "intro/sid_player.h"
 #include "psid_builder.h"
 
 #include <sidplayfp/SidConfig.h>
@@ -45,6 +46,7 @@ constexpr double PitchOfSong[4] = {0.0, 440.0, 880.0, 1760.0};
 // What the player must produce: the same machine settings, rendered straight from the library.
 // song is the library's number (1 = first; 0 = the file's start song).
 inline std::vector<int16_t> directRender(const uint8_t* image, size_t length, unsigned song, size_t samples) {
+    awaitSidMachineSetUp();
     sidplayfp machine;
     ReSIDfpBuilder sids("direct");
     sids.create(machine.info().maxsids());

@@ -1,4 +1,5 @@
 // The SID player: what it renders, how far ahead, which song, and how it starts and stops.
+#include "intro/sid_emulation.h"
 #include "intro/sid_player.h"
 #include "platform/headless/headless.h"
 #include "sid_fixtures.h"
@@ -82,7 +83,7 @@ TEST_F(SidPlayerTest, StreamIs44100HzMonoAndPausedUntilResume) {
 TEST_F(SidPlayerTest, RendersTwoBuffersAheadAndRefillsOneAtATime) {
     const auto tune = sidtest::committedTune(4);
     sidPlayer.start(tune.data(), tune.size(), 0);
-    EXPECT_EQ(sidPlayer.samplesRendered(), 2 * SidBufferSamples) << "both buffers before output starts";
+    EXPECT_EQ(sidPlayer.samplesRendered(), 0) << "the main thread renders nothing";
     sidPlayer.resume();
 
     int64_t pulled = 0;
@@ -241,6 +242,30 @@ TEST_F(SidPlayerTest, StartAndStopFromTheMainThreadWhileTheAudioThreadRenders) {
     EXPECT_EQ(sidPlayer.samplesRendered(), rendered) << "no render after stop";
     EXPECT_FALSE(sidPlayer.isOpen());
     EXPECT_TRUE(headless::messageBoxes().empty());
+}
+
+} // namespace
+
+namespace {
+
+// The machine the intro's tunes are written for, stated here on its own rather than read back
+// from the shared set-up: a PAL C64 with one 6581, mono 16-bit at 44,100 Hz, the interpolating
+// resampler and a fixed power-on delay.
+TEST(SidEmulation, SharedSetUpIsThePalMachineWithOne6581) {
+    SidConfig config;
+    ReSIDfpBuilder sids("oracle");
+    sidemu::configure(config, &sids);
+    EXPECT_EQ(config.frequency, 44100u);
+    EXPECT_EQ(config.playback, SidConfig::MONO);
+    EXPECT_EQ(config.defaultC64Model, SidConfig::PAL);
+    EXPECT_TRUE(config.forceC64Model);
+    EXPECT_EQ(config.defaultSidModel, SidConfig::MOS6581);
+    EXPECT_TRUE(config.forceSidModel);
+    EXPECT_EQ(config.samplingMethod, SidConfig::RESAMPLE_INTERPOLATE);
+    EXPECT_EQ(config.powerOnDelay, 0u);
+    EXPECT_EQ(config.sidEmulation, &sids);
+    EXPECT_EQ(sidemu::SidCount, 1u);
+    EXPECT_EQ(sidemu::SampleRate, static_cast<uint_least32_t>(SidSampleRate));
 }
 
 } // namespace

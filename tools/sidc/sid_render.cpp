@@ -1,6 +1,8 @@
 // Library renders of intro tunes, frame by frame with the registers, and their measures.
 #include "sid_render.h"
 
+#include "intro/sid_emulation.h"
+
 #include <sidplayfp/SidConfig.h>
 #include <sidplayfp/SidInfo.h>
 #include <sidplayfp/SidTune.h>
@@ -21,17 +23,9 @@ bool play(const uint8_t* file, size_t length, unsigned song, unsigned voiceMask,
           int16_t* out, Snap snap) {
     sidplayfp machine;
     ReSIDfpBuilder sids("sidcheck");
-    sids.create(machine.info().maxsids());
+    sids.create(sidemu::SidCount);
     SidConfig config = machine.config();
-    config.frequency = Rate;
-    config.playback = SidConfig::MONO;
-    config.defaultC64Model = SidConfig::PAL;
-    config.forceC64Model = true;
-    config.defaultSidModel = SidConfig::MOS6581;
-    config.forceSidModel = true;
-    config.samplingMethod = SidConfig::RESAMPLE_INTERPOLATE;
-    config.powerOnDelay = 0;
-    config.sidEmulation = &sids;
+    sidemu::configure(config, &sids);
     if (!machine.config(config)) return false;
     SidTune tune(file, static_cast<uint_least32_t>(length));
     if (!tune.getStatus()) return false;
