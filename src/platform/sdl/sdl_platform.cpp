@@ -1,18 +1,23 @@
 // The real platform over SDL2: clock, keys, the full-screen window, audio streams, message box.
 #include "platform/platform.h"
 
+#include "platform/sdl/sharp_scaler.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/keysym.h>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace platform {
 
@@ -55,7 +60,22 @@ struct SdlState {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     Uint32 textureFormat = 0;
-    int width = 0; // the logical picture
+    SDL_Texture* target = nullptr; // the integer stage of the renderer path, when the scale is not whole
+    bool vsync = false;            // presenting waits for the display; otherwise frames are paced
+    double nextFrame = 0.0;
+    SDL_Surface* surface = nullptr; // the window surface of the software path
+    bool direct = false;            // the program writes into the surface itself (scale 1)
+    std::vector<uint8_t> staging;   // the frame in the surface's layout, before scaling
+    int stagingPitch = 0;
+    sharp::Scaler scaler;
+    std::vector<SDL_Rect> bandRects;
+    bool scaleEverything = true;
+    bool wholeWindowDue = true;
+    bool geometryStale = false;
+    bool softwareAnyway = false; // the display offers nothing but software rendering
+    sharp::Picture picture;      // where the picture lies in the output
+    double outputToWindow = 1.0; // window units per output pixel
+    int width = 0;               // the logical picture
     int height = 0;
     int keyState[static_cast<int>(platform::Key::Count)] = {};
     // Down before the program could see the press (already down at open or focus, or first seen as
@@ -170,6 +190,169 @@ void closeDevice(platform::AudioDevice* device) {
     delete device;
 }
 
+// ---- present paths --------------------------------------------------------------------------
+
+// True when drawing through SDL's renderer would run on the CPU anyway: an X server without direct
+// rendering gives Mesa's software rasteriser only. Asking for a render driver by name
+// (SDL_RENDER_DRIVER) keeps the renderer whatever it runs on.
+bool softwareOnly() {
+    sdl.softwareAnyway = false;
+    if (std::getenv("SDL_RENDER_DRIVER")) return false;
+    if (!sdl.x11) return false;
+    int op = 0, event = 0, err = 0;
+    const bool direct = XQueryExtension(sdl.x11, "DRI3", &op, &event, &err) ||
+                        XQueryExtension(sdl.x11, "DRI2", &op, &event, &err);
+    sdl.softwareAnyway = !direct;
+    return !direct;
+}
+
+// The GL renderer's own name (llvmpipe, softpipe, or a real chip), when the renderer is a GL one.
+std::string glRendererName() {
+    using GetString = const unsigned char* (*)(unsigned);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!get) return {};
+    const unsigned char* name = get(0x1F01); // GL_RENDERER
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+bool softwareRenderer(SDL_Renderer* renderer) {
+    if (std::getenv("SDL_RENDER_DRIVER")) return false;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return true;
+    if ((info.flags & SDL_RENDERER_SOFTWARE) || !(info.flags & SDL_RENDERER_ACCELERATED)) return true;
+    if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+    const std::string gl = glRendererName();
+    return gl.find("llvmpipe") != std::string::npos || gl.find("softpipe") != std::string::npos;
+}
+
+// Sleeps until the next 1/60 s step: with no vsync to wait for, a frame loop would otherwise spin.
+void paceFrame() {
+    const double now = platform::clockSeconds();
+    const double step = 1.0 / 60.0;
+    if (sdl.nextFrame <= 0.0 || now - sdl.nextFrame > step) sdl.nextFrame = now;
+    sdl.nextFrame += step;
+    const double wait = sdl.nextFrame - now;
+    if (wait > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+}
+
+// The renderer path: the picture's place in the output, and the render target of the integer stage.
+void placeRendererPicture() {
+    sdl.geometryStale = false;
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(sdl.renderer, &outW, &outH);
+    int winW = 0, winH = 0;
+    SDL_GetWindowSize(sdl.window, &winW, &winH);
+    sdl.picture = sharp::picture(sdl.width, sdl.height, outW, outH);
+    sdl.outputToWindow = winW > 0 && outW > 0 ? static_cast<double>(winW) / outW : 1.0;
+    if (sdl.target) SDL_DestroyTexture(sdl.target);
+    sdl.target = nullptr;
+    const bool integral = sdl.picture.w == sdl.width * sdl.picture.factor;
+    SDL_SetTextureScaleMode(sdl.texture, integral ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    if (!integral && sdl.picture.factor > 1 && SDL_RenderTargetSupported(sdl.renderer)) {
+        sdl.target = SDL_CreateTexture(sdl.renderer, sdl.textureFormat, SDL_TEXTUREACCESS_TARGET,
+                                       sdl.width * sdl.picture.factor, sdl.height * sdl.picture.factor);
+        if (sdl.target) {
+            SDL_SetTextureScaleMode(sdl.texture, SDL_ScaleModeNearest);
+            SDL_SetTextureScaleMode(sdl.target, SDL_ScaleModeLinear);
+            SDL_SetTextureBlendMode(sdl.target, SDL_BLENDMODE_NONE);
+        }
+    }
+}
+
+bool openRendererPath(platform::FormatAcceptor acceptor, platform::SurfaceFormat& format,
+                      std::string& error) {
+    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
+    if (!sdl.renderer) {
+        error = std::string("cannot create a renderer: ") + SDL_GetError();
+        return false;
+    }
+    if (!sdl.softwareAnyway && softwareRenderer(sdl.renderer)) {
+        // The window surface with our own scaling costs a fraction of a software GL stack.
+        SDL_DestroyRenderer(sdl.renderer);
+        sdl.renderer = nullptr;
+        return false;
+    }
+    SDL_RendererInfo info;
+    sdl.vsync = SDL_GetRendererInfo(sdl.renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    Uint32 native = SDL_GetWindowPixelFormat(sdl.window);
+    Uint32 chosen = SDL_PIXELFORMAT_RGB888;
+    if (native != SDL_PIXELFORMAT_UNKNOWN && rendererTakes(sdl.renderer, native) &&
+        (!acceptor || acceptor(describe(native))))
+        chosen = native;
+    platform::SurfaceFormat f = describe(chosen);
+    if (acceptor && !acceptor(f)) {
+        error = "no surface layout the program can write";
+        return false;
+    }
+    sdl.texture = SDL_CreateTexture(sdl.renderer, chosen, SDL_TEXTUREACCESS_STREAMING, sdl.width, sdl.height);
+    if (!sdl.texture) {
+        error = std::string("cannot create the frame texture: ") + SDL_GetError();
+        return false;
+    }
+    // A native layout with an alpha channel (ARGB8888 on a composited screen) would default to
+    // blending, and the frame's zero top bytes would make the whole picture transparent.
+    SDL_SetTextureBlendMode(sdl.texture, SDL_BLENDMODE_NONE);
+    sdl.textureFormat = chosen;
+    placeRendererPicture();
+    format = f;
+    return true;
+}
+
+// The surface path: the window surface, its picture place, and the scaler (or none, when the
+// picture fills the surface one to one and the program can write into it directly).
+bool placeSurfacePicture() {
+    sdl.geometryStale = false;
+    sdl.surface = SDL_GetWindowSurface(sdl.window);
+    if (!sdl.surface) return false;
+    sdl.picture = sharp::picture(sdl.width, sdl.height, sdl.surface->w, sdl.surface->h);
+    sdl.outputToWindow = 1.0;
+    const SDL_PixelFormat* pf = sdl.surface->format;
+    sdl.direct = sdl.picture.w == sdl.width && sdl.picture.h == sdl.height;
+    SDL_FillRect(sdl.surface, nullptr, SDL_MapRGB(pf, 0, 0, 0));
+    sdl.wholeWindowDue = true;
+    sdl.scaleEverything = true;
+    if (!sdl.direct) {
+        sdl.stagingPitch = sdl.width * pf->BytesPerPixel;
+        sdl.staging.assign(static_cast<size_t>(sdl.stagingPitch) * sdl.height, 0);
+        sdl.scaler.configure(sdl.width, sdl.height, pf->BytesPerPixel, pf->Rmask, pf->Gmask, pf->Bmask,
+                             sdl.picture);
+    }
+    return true;
+}
+
+bool openSurfacePath(platform::FormatAcceptor acceptor, platform::SurfaceFormat& format, std::string& error) {
+    SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
+    if (!surface) {
+        error = std::string("cannot get the window surface: ") + SDL_GetError();
+        return false;
+    }
+    const platform::SurfaceFormat f = describe(surface->format->format);
+    const int bytes = surface->format->BytesPerPixel;
+    if (bytes < 2 || bytes > 4 || (acceptor && !acceptor(f))) {
+        error = "no surface layout the program can write";
+        return false;
+    }
+    if (!placeSurfacePicture()) {
+        error = std::string("cannot get the window surface: ") + SDL_GetError();
+        return false;
+    }
+    sdl.vsync = false;
+    format = f;
+    return true;
+}
+
+// A window position as a picture position: the picture's place and scale undone, then clamped to
+// the picture, so positions over the bars act at the nearest edge.
+void toPicture(int wx, int wy, int& x, int& y) {
+    const double ox = wx / sdl.outputToWindow - sdl.picture.x;
+    const double oy = wy / sdl.outputToWindow - sdl.picture.y;
+    const int px = sdl.picture.w > 0 ? static_cast<int>(std::floor(ox * sdl.width / sdl.picture.w)) : 0;
+    const int py = sdl.picture.h > 0 ? static_cast<int>(std::floor(oy * sdl.height / sdl.picture.h)) : 0;
+    x = clampTo(px, sdl.width);
+    y = clampTo(py, sdl.height);
+}
+
 void audioCallback(void* userdata, Uint8* out, int len) {
     auto* device = static_cast<platform::AudioDevice*>(userdata);
     platform::AudioStream* st = device->stream;
@@ -236,8 +419,9 @@ bool windowOpen(const char* title, int width, int height, FormatAcceptor accepto
         error = std::string("no usable display (SDL fell back to its ") + driver + " driver)";
         return false;
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The window surface straight to the window system, not through a renderer of SDL's own.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Rect bounds{0, 0, width, height};
     SDL_GetDisplayBounds(0, &bounds);
     sdl.window = SDL_CreateWindow(title, bounds.x, bounds.y, bounds.w, bounds.h,
@@ -246,42 +430,20 @@ bool windowOpen(const char* title, int width, int height, FormatAcceptor accepto
         error = std::string("cannot open the window: ") + SDL_GetError();
         return false;
     }
-    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
-    if (!sdl.renderer) {
-        error = std::string("cannot create a renderer: ") + SDL_GetError();
-        return false;
-    }
-    SDL_RenderSetLogicalSize(sdl.renderer, width, height);
-    SDL_RenderSetIntegerScale(sdl.renderer, SDL_FALSE);
-
-    Uint32 native = SDL_GetWindowPixelFormat(sdl.window);
-    Uint32 chosen = SDL_PIXELFORMAT_RGB888;
-    if (native != SDL_PIXELFORMAT_UNKNOWN && rendererTakes(sdl.renderer, native) &&
-        (!acceptor || acceptor(describe(native))))
-        chosen = native;
-    SurfaceFormat f = describe(chosen);
-    if (acceptor && !acceptor(f)) {
-        error = "no surface layout the program can write";
-        return false;
-    }
-    sdl.texture = SDL_CreateTexture(sdl.renderer, chosen, SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (!sdl.texture) {
-        error = std::string("cannot create the frame texture: ") + SDL_GetError();
-        return false;
-    }
-    // A native layout with an alpha channel (ARGB8888 on a composited screen) would default to
-    // blending, and the frame's zero top bytes would make the whole picture transparent.
-    SDL_SetTextureBlendMode(sdl.texture, SDL_BLENDMODE_NONE);
-    sdl.textureFormat = chosen;
-    format = f;
-    SDL_DisableScreenSaver();
-    SDL_ShowCursor(SDL_DISABLE);
-    SDL_RaiseWindow(sdl.window);
     SDL_SysWMinfo wm;
     SDL_VERSION(&wm.version);
     if (SDL_GetWindowWMInfo(sdl.window, &wm) == SDL_TRUE && wm.subsystem == SDL_SYSWM_X11)
         sdl.x11 = wm.info.x11.display;
+
+    bool opened = false;
+    if (!softwareOnly() && openRendererPath(acceptor, format, error)) opened = true;
+    if (!opened) opened = openSurfacePath(acceptor, format, error);
+    if (!opened && sdl.softwareAnyway) opened = openRendererPath(acceptor, format, error);
+    if (!opened) return false;
+
+    SDL_DisableScreenSaver();
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_RaiseWindow(sdl.window);
     for (int k = 0; k < static_cast<int>(Key::Count); ++k) {
         sdl.keyState[k] = 0;
         sdl.heldFromBefore[k] = false;
@@ -318,16 +480,14 @@ bool windowNextEvent(WindowEvent& event) {
         }
         // Positions over the bars of a screen that is not 4:3 act at the nearest edge of the picture.
         case SDL_MOUSEMOTION:
-            event = {EventType::MouseMove, clampTo(e.motion.x, sdl.width), clampTo(e.motion.y, sdl.height),
-                     0};
+            event = {EventType::MouseMove, 0, 0, 0};
+            toPicture(e.motion.x, e.motion.y, event.x, event.y);
             return true;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button != SDL_BUTTON_LEFT) break;
-            event = {EventType::LeftDown, clampTo(e.button.x, sdl.width), clampTo(e.button.y, sdl.height), 0};
-            return true;
         case SDL_MOUSEBUTTONUP:
             if (e.button.button != SDL_BUTTON_LEFT) break;
-            event = {EventType::LeftUp, clampTo(e.button.x, sdl.width), clampTo(e.button.y, sdl.height), 0};
+            event = {e.type == SDL_MOUSEBUTTONDOWN ? EventType::LeftDown : EventType::LeftUp, 0, 0, 0};
+            toPicture(e.button.x, e.button.y, event.x, event.y);
             return true;
         case SDL_MOUSEWHEEL: {
             int y = e.wheel.y;
@@ -337,6 +497,7 @@ bool windowNextEvent(WindowEvent& event) {
             return true;
         }
         case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) sdl.geometryStale = true;
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
                 reconcileHeldKeys(true);
                 event = {EventType::Activate, 0, 0, 1};
@@ -362,20 +523,74 @@ bool windowNextEvent(WindowEvent& event) {
 }
 
 bool windowLockSurface(uint8_t*& pixels, int& pitch) {
-    void* p = nullptr;
-    if (!sdl.texture || SDL_LockTexture(sdl.texture, nullptr, &p, &pitch) != 0) return false;
-    pixels = static_cast<uint8_t*>(p);
+    if (sdl.renderer) {
+        if (sdl.geometryStale) placeRendererPicture();
+        void* p = nullptr;
+        if (!sdl.texture || SDL_LockTexture(sdl.texture, nullptr, &p, &pitch) != 0) return false;
+        pixels = static_cast<uint8_t*>(p);
+        return true;
+    }
+    if (!sdl.window) return false;
+    if (sdl.geometryStale && !placeSurfacePicture()) return false;
+    if (sdl.direct) {
+        if (SDL_MUSTLOCK(sdl.surface) && SDL_LockSurface(sdl.surface) != 0) return false;
+        pitch = sdl.surface->pitch;
+        pixels = static_cast<uint8_t*>(sdl.surface->pixels) + static_cast<ptrdiff_t>(sdl.picture.y) * pitch +
+                 sdl.picture.x * sdl.surface->format->BytesPerPixel;
+        return true;
+    }
+    pixels = sdl.staging.data();
+    pitch = sdl.stagingPitch;
     return true;
 }
 
 void windowUnlockAndShow() {
-    SDL_UnlockTexture(sdl.texture);
-    SDL_RenderClear(sdl.renderer);
-    SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);
-    SDL_RenderPresent(sdl.renderer);
+    if (sdl.renderer) {
+        SDL_UnlockTexture(sdl.texture);
+        SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
+        if (sdl.target) {
+            // Nearest neighbour into the render target at the integer factor, then linear to the
+            // final size.
+            SDL_SetRenderTarget(sdl.renderer, sdl.target);
+            SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);
+            SDL_SetRenderTarget(sdl.renderer, nullptr);
+        }
+        SDL_RenderClear(sdl.renderer);
+        SDL_Rect dst{sdl.picture.x, sdl.picture.y, sdl.picture.w, sdl.picture.h};
+        SDL_RenderCopy(sdl.renderer, sdl.target ? sdl.target : sdl.texture, nullptr, &dst);
+        SDL_RenderPresent(sdl.renderer);
+        if (!sdl.vsync) paceFrame();
+        return;
+    }
+    if (!sdl.surface) return;
+    if (sdl.direct) {
+        if (SDL_MUSTLOCK(sdl.surface)) SDL_UnlockSurface(sdl.surface);
+        SDL_UpdateWindowSurface(sdl.window);
+    } else {
+        if (SDL_MUSTLOCK(sdl.surface) && SDL_LockSurface(sdl.surface) != 0) return;
+        const auto& bands =
+            sdl.scaler.scale(sdl.staging.data(), sdl.stagingPitch, static_cast<uint8_t*>(sdl.surface->pixels),
+                             sdl.surface->pitch, sdl.scaleEverything);
+        sdl.scaleEverything = false;
+        if (SDL_MUSTLOCK(sdl.surface)) SDL_UnlockSurface(sdl.surface);
+        sdl.bandRects.clear();
+        for (const auto& band : bands)
+            sdl.bandRects.push_back({sdl.picture.x, band.first, sdl.picture.w, band.second - band.first});
+        if (sdl.wholeWindowDue) {
+            SDL_UpdateWindowSurface(sdl.window);
+            sdl.wholeWindowDue = false;
+        } else if (!sdl.bandRects.empty()) {
+            SDL_UpdateWindowSurfaceRects(sdl.window, sdl.bandRects.data(),
+                                         static_cast<int>(sdl.bandRects.size()));
+        }
+    }
+    paceFrame();
 }
 
 void windowClose() {
+    if (sdl.target) SDL_DestroyTexture(sdl.target);
+    sdl.target = nullptr;
+    sdl.surface = nullptr;
     if (sdl.texture) SDL_DestroyTexture(sdl.texture);
     if (sdl.renderer) SDL_DestroyRenderer(sdl.renderer);
     if (sdl.window) SDL_DestroyWindow(sdl.window);
