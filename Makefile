@@ -54,6 +54,7 @@ bench: deps
 	@for b in $(BENCH_BUILD)/bench/bench_*; do \
 	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b" || exit 1; \
 	done
+	@echo "== bench/present_bench.sh"; bash bench/present_bench.sh $(BENCH_BUILD)/quillmere
 
 # clang-tidy with the repository's .clang-tidy over the program's sources (not part of `make test`).
 tidy: build
