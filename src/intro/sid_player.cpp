@@ -139,6 +139,10 @@ void SidPlayer::stop() {
     armed.store(false);
     platform::audioClose(stream); // returns once no callback runs and none can start
     stream = nullptr;
+    releaseEngine();
+}
+
+void SidPlayer::releaseEngine() {
     std::lock_guard<std::mutex> lock(renderLock);
     engine.reset();
     ready[0] = ready[1] = false;

@@ -56,13 +56,16 @@ class SidPlayer {
     friend void initSidPlayer();
     static void fill(void* user, int16_t* samples, int frames);
     void renderBuffer(int which);
+    void releaseEngine();
 
     std::mutex renderLock;                   // held by every render and by start/stop around the engine
     std::atomic<bool> armed{false};          // cleared first by stop, so a late callback renders nothing
     platform::AudioStream* stream = nullptr; // main thread only
     std::unique_ptr<SidEngine> engine;       // under renderLock
     int16_t buffers[2][SidBufferSamples] = {};
-    bool ready[2] = {};    // under renderLock: the buffer holds the next samples to hand out
+    // Under renderLock: the buffer holds the next samples to hand out (a player that renders both
+    // buffers in start has no use for it).
+    [[maybe_unused]] bool ready[2] = {};
     int playingBuffer = 0; // under renderLock
     int readPosition = 0;  // under renderLock
     std::atomic<int64_t> rendered{0};

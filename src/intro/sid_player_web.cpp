@@ -158,3 +158,7 @@ void initSidPlayer() {
     sidPlayer.stop();
     sidPlayer.rendered.store(0);
 }
+
+// The browser's library needs no set-up of its own before the first tune.
+void beginSidMachineSetUp() {}
+void awaitSidMachineSetUp() {}

@@ -8,13 +8,11 @@ start_xvfb 24
 start_app "$app"
 wait_for_window
 wait_for_intro
-# The scroller's 66 leading spaces take some 5 s to pass before its first letters show.
-sleep 7
-shot=$(screenshot intro)
-intro_showing "$shot" || fail "the intro is gone before Escape"
-
-# Count what the picture holds, region by region.
-report=$(convert "$shot" rgb:- | python3 -c '
+# Count what the picture holds, region by region, until the scroller's letters have come in
+# (its 66 leading spaces take some 5 s to pass).
+count_intro() {
+    convert "$1" -crop "$(python3 -c "print('%dx%d+%d+%d' % (round(800 * $PIC_SCALE), round(600 * $PIC_SCALE), $PIC_X0, $PIC_Y0))")" \
+        -resize 800x600! rgb:- | python3 -c '
 import sys
 data = sys.stdin.buffer.read()
 def px(x, y):
@@ -33,8 +31,15 @@ title = lettering(93, 137)  # the first title lines lie above the scroller wave
 scroller = lettering(137, 516)
 reflection = lettering(516, 599)
 print(bars, stars, title, scroller, reflection)
-')
-read -r bars stars title scroller reflection <<<"$report"
+'
+}
+for i in $(seq 1 100); do
+    shot=$(screenshot intro)
+    intro_showing "$shot" || fail "the intro is gone before Escape"
+    read -r bars stars title scroller reflection <<<"$(count_intro "$shot")"
+    [ "$scroller" -ge 500 ] && [ "$reflection" -ge 100 ] && break
+    sleep 0.2
+done
 echo "intro screen: bar rows $bars, star pixels $stars, title $title, scroller $scroller, reflection $reflection"
 [ "$bars" -ge 32 ] || fail "no raster bars at the left edge ($bars rows)"
 [ "$stars" -ge 20 ] || fail "no bright stars ($stars pixels)"

@@ -156,17 +156,40 @@ wait_for_intro() {
     fail "the intro loop never showed"
 }
 
-# leave_intro: Escape ends the intro; returns once its 3 s of closing static are over.
+# viewer_showing: the viewer's screen is up (the closing static is over): the skin's top left
+# corner shows the same colour in three screenshots in a row, which the static's random bands
+# never do.
+wait_for_viewer() {
+    local i shot corner last="" same=0
+    for i in $(seq 1 100); do
+        shot=$(screenshot wait_viewer)
+        corner=$(picture_pixel "$shot" 5 5)$(picture_pixel "$shot" 400 5)
+        if [ "$corner" = "$last" ] && ! intro_showing "$shot"; then
+            same=$((same + 1))
+            [ "$same" -ge 2 ] && return 0
+        else
+            same=0
+        fi
+        last=$corner
+        kill -0 "$APP_PID" 2>/dev/null || fail "the program ended on its way to the viewer"
+        sleep 0.1
+    done
+    fail "the viewer never showed"
+}
+
+# leave_intro: Escape ends the intro; returns once its closing static is over and the viewer shows.
 leave_intro() {
-    local i shot
+    local i j shot
     for i in $(seq 1 5); do
         key Escape
-        sleep 0.3
-        shot=$(screenshot leave_intro)
-        if ! intro_showing "$shot"; then
-            sleep 3.5
-            return 0
-        fi
+        for j in $(seq 1 10); do
+            shot=$(screenshot leave_intro)
+            if ! intro_showing "$shot"; then
+                wait_for_viewer
+                return 0
+            fi
+            sleep 0.05
+        done
     done
     fail "Escape did not end the intro"
 }

@@ -8,8 +8,12 @@ start_app "$app"
 wait_for_window
 wait_for_intro
 leave_intro
-# The viewer's tune needs a moment of its own before the next Escape.
-sleep 5
+# The viewer's tune needs a moment of its own before the next Escape: a second of stereo sound
+# in the disk audio (the viewer's stream starts a file of its own).
+for i in $(seq 1 100); do
+    [ "$(stat -c %s "$E2E_TMP/audio.raw" 2>/dev/null || echo 0)" -ge $((44100 * 4)) ] && break
+    sleep 0.1
+done
 key Escape
 wait_exit 20
 [ "$EXIT_STATUS" = "0" ] || fail "exit status $EXIT_STATUS, expected 0"

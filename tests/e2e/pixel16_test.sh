@@ -33,7 +33,7 @@ start_xvfb 24
 viewer_shots ref1 ref2
 stop_xvfb
 
-export SDL_RENDER_DRIVER=software
+# The default present path: on a screen without direct rendering, the window surface itself.
 start_xvfb 16
 [ "$(xdpyinfo | awk '/depth of root window/ { print $5 }')" = "16" ] || fail "the screen is not 16 bits deep"
 viewer_shots deep16

@@ -15,9 +15,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -351,6 +356,31 @@ void toPicture(int wx, int wy, int& x, int& y) {
     const int py = sdl.picture.h > 0 ? static_cast<int>(std::floor(oy * sdl.height / sdl.picture.h)) : 0;
     x = clampTo(px, sdl.width);
     y = clampTo(py, sdl.height);
+}
+
+// SDL shows its X11 message box from a child process of ours and waits for it, retrying through
+// signals. Ending that child ends the wait: the box call then returns at once.
+void endBoxProcesses() {
+    const pid_t self = getpid();
+    DIR* proc = opendir("/proc");
+    if (!proc) return;
+    while (const dirent* entry = readdir(proc)) {
+        const long pid = std::strtol(entry->d_name, nullptr, 10);
+        if (pid <= 0) continue;
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+        FILE* f = std::fopen(path, "r");
+        if (!f) continue;
+        char line[512] = {};
+        const bool read = std::fgets(line, sizeof line, f) != nullptr;
+        std::fclose(f);
+        const char* tail = read ? std::strrchr(line, ')') : nullptr;
+        long parent = 0;
+        char state = 0;
+        if (tail && std::sscanf(tail + 1, " %c %ld", &state, &parent) == 2 && parent == self)
+            kill(static_cast<pid_t>(pid), SIGKILL);
+    }
+    closedir(proc);
 }
 
 void audioCallback(void* userdata, Uint8* out, int len) {
@@ -692,7 +722,27 @@ int64_t audioFramesHeard(AudioStream* stream) {
 
 void messageBox(const char* caption, const char* text) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, sdl.window);
+    if (quitSignalled()) return; // the program is on its way out: no box to wait for
+    // The box runs its own event loop until OK is clicked; it runs on a thread of its own, so a
+    // shutdown signal that arrives meanwhile ends the wait (and the box) at once.
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    const std::string title = caption, message = text;
+    SDL_Window* parent = sdl.window;
+    std::thread box([done, title, message, parent] {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), parent);
+        done->store(true);
+    });
+    while (!done->load() && !quitSignalled())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!done->load()) {
+        endBoxProcesses();
+        for (int i = 0; i < 100 && !done->load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (done->load())
+        box.join();
+    else
+        box.detach(); // still waiting for its window system; the process ends without it
 }
 
 } // namespace platform

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The real "Error" box (no sound device opens, so the SID player reports it): SIGTERM, and then
+# SIGINT in a second run, while the box is up end the program through its clean shutdown at once,
+# with status 0. The box's text also goes to stderr.
+source "$(dirname "$0")/lib.sh"
+app=$1
+
+start_xvfb 24
+for sig in TERM INT; do
+    SDL_AUDIODRIVER=no-such-driver "$app" >"$E2E_TMP/app.log" 2>&1 &
+    APP_PID=$!
+    wait_for_window
+    box=""
+    for i in $(seq 1 200); do
+        box=$(xwininfo -root -children 2>/dev/null | grep -F '"Error"' | head -1)
+        [ -n "$box" ] && break
+        kill -0 "$APP_PID" 2>/dev/null || fail "the program ended before its Error box"
+        sleep 0.05
+    done
+    [ -n "$box" ] || fail "no Error box appeared"
+    grep -q "^Error: " "$E2E_TMP/app.log" || fail "the box's text is not on stderr: $(cat "$E2E_TMP/app.log"; xwininfo -root -children)"
+    sent=$(date +%s%N)
+    kill -"$sig" "$APP_PID"
+    wait_exit 2
+    took=$((($(date +%s%N) - sent) / 1000000))
+    [ "$EXIT_STATUS" = "0" ] || fail "SIG$sig with the box up: status $EXIT_STATUS after $took ms, expected 0 within 2 s"
+    echo "SIG$sig with the box up: status 0 after $took ms"
+    for i in $(seq 1 100); do
+        xwininfo -root -children 2>/dev/null | grep -qF '"Error"' || break
+        sleep 0.02
+    done
+done
+echo "error box e2e passed"
