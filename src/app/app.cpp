@@ -101,6 +101,7 @@ void shutDown() {
 }
 
 int runQuillmere() {
+    platform::initShutdownSignals();
     buildProgramTables();
     if (!displayOpen(DisplayTitle, ScreenWidth, ScreenHeight)) return -1;
     beginSidMachineSetUp();

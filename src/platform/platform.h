@@ -90,6 +90,9 @@ void hideSystemCursor();
 
 // ---- shutdown request -------------------------------------------------------------------
 
+// Start-up calls this first: from then on SIGINT and SIGTERM request the clean shutdown instead of
+// ending the process (a platform without signals does nothing).
+void initShutdownSignals();
 // True once SIGINT or SIGTERM arrived; every loop of the program ends through the clean shutdown.
 bool quitSignalled();
 

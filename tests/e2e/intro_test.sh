@@ -37,7 +37,8 @@ for i in $(seq 1 100); do
     shot=$(screenshot intro)
     intro_showing "$shot" || fail "the intro is gone before Escape"
     read -r bars stars title scroller reflection <<<"$(count_intro "$shot")"
-    [ "$scroller" -ge 500 ] && [ "$reflection" -ge 100 ] && break
+    # The bars swing and the reflection dips below the screen's edge: wait for a frame with all.
+    [ "$bars" -ge 32 ] && [ "$scroller" -ge 500 ] && [ "$reflection" -ge 100 ] && break
     sleep 0.2
 done
 echo "intro screen: bar rows $bars, star pixels $stars, title $title, scroller $scroller, reflection $reflection"

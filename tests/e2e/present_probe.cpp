@@ -17,6 +17,7 @@ int main() {
     constexpr int W = 800, H = 600;
     platform::SurfaceFormat format;
     std::string error;
+    platform::initShutdownSignals();
     if (!platform::windowOpen("QUILLMERE present probe", W, H, fourBytes, format, error)) {
         std::fprintf(stderr, "present probe: %s\n", error.c_str());
         return 255;

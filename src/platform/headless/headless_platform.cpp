@@ -238,6 +238,9 @@ void windowClose() { state().windowIsOpen = false; }
 
 void hideSystemCursor() {}
 
+// Scripted runs raise the request with signalQuit instead.
+void initShutdownSignals() {}
+
 bool quitSignalled() { return state().quit.load(); }
 
 AudioStream* audioOpen(int rate, int channels, int, AudioFill fill, void* user, std::string& error) {

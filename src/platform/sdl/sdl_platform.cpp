@@ -95,16 +95,6 @@ SdlState sdl;
 
 void onSignal(int) { quitFlag = true; }
 
-struct SignalSetup {
-    SignalSetup() {
-        // Our own handlers: SIGINT/SIGTERM request the program's clean shutdown, while a window
-        // close request stays ignored.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        std::signal(SIGINT, onSignal);
-        std::signal(SIGTERM, onSignal);
-    }
-} signalSetup;
-
 int keyIndex(SDL_Keycode key) {
     using platform::Key;
     switch (key) {
@@ -637,6 +627,14 @@ void windowClose() {
 }
 
 void hideSystemCursor() { SDL_ShowCursor(SDL_DISABLE); }
+
+void initShutdownSignals() {
+    // Our own handlers: SIGINT/SIGTERM request the program's clean shutdown, while a window close
+    // request stays ignored. The hint must be set before SDL starts, or SDL installs its own.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+}
 
 bool quitSignalled() { return quitFlag.load(); }
 

@@ -264,6 +264,7 @@ void windowClose() {
 void hideSystemCursor() { webHideCursor(); }
 
 // A page has no signals; closing the tab simply ends it.
+void initShutdownSignals() {}
 bool quitSignalled() { return false; }
 
 AudioStream* audioOpen(int rate, int channels, int bufferFrames, AudioFill fill, void* user,
