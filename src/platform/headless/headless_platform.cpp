@@ -1,4 +1,5 @@
 // The headless platform: scripted input, a virtual clock, captured frames and pulled audio for tests.
+#include "platform/common.h"
 #include "platform/headless/headless.h"
 
 #include <algorithm>
@@ -143,18 +144,9 @@ void seedRandom(double seed) {
     state().randomState = static_cast<uint32_t>(static_cast<int64_t>(seed * 1000.0));
 }
 
-double randomUnit() {
-    auto& s = state();
-    s.randomState = s.randomState * 214013u + 2531011u;
-    return static_cast<double>((s.randomState >> 16) & 0x7FFF) / 32768.0;
-}
+double randomUnit() { return nextRandomUnit(state().randomState); }
 
-int asyncKeyState(Key key) {
-    int& k = state().keyState[static_cast<int>(key)];
-    int result = k;
-    k &= ~0x0001;
-    return result;
-}
+int asyncKeyState(Key key) { return takeKeyState(state().keyState[static_cast<int>(key)]); }
 
 bool windowOpen(const char*, int width, int height, FormatAcceptor acceptor, SurfaceFormat& format,
                 std::string& error) {

@@ -1,4 +1,5 @@
 // The real platform over SDL2: clock, keys, the full-screen window, audio streams, message box.
+#include "platform/common.h"
 #include "platform/platform.h"
 
 #include "platform/sdl/sharp_scaler.h"
@@ -409,17 +410,9 @@ void seedRandom(double seed) {
     sdl.randomState = static_cast<uint32_t>(z ^ (z >> 31));
 }
 
-double randomUnit() {
-    sdl.randomState = sdl.randomState * 214013u + 2531011u;
-    return static_cast<double>((sdl.randomState >> 16) & 0x7FFF) / 32768.0;
-}
+double randomUnit() { return nextRandomUnit(sdl.randomState); }
 
-int asyncKeyState(Key key) {
-    int& k = sdl.keyState[static_cast<int>(key)];
-    int result = k;
-    k &= ~0x0001;
-    return result;
-}
+int asyncKeyState(Key key) { return takeKeyState(sdl.keyState[static_cast<int>(key)]); }
 
 bool windowOpen(const char* title, int width, int height, FormatAcceptor acceptor, SurfaceFormat& format,
                 std::string& error) {

@@ -6,6 +6,7 @@
 // On a page opened with "?test" the clock is virtual (as on the headless platform: 1000 s at the
 // start, 15 ms per shown frame plus the sleeps) and the program pauses at the frames a test asks
 // for, so scripted input lands on the same frames as in the headless runs.
+#include "platform/common.h"
 #include "platform/platform.h"
 
 #include <emscripten.h>
@@ -168,17 +169,9 @@ void sleepMs(int ms) {
 
 void seedRandom(double seed) { web.randomState = static_cast<uint32_t>(static_cast<int64_t>(seed * 1000.0)); }
 
-double randomUnit() {
-    web.randomState = web.randomState * 214013u + 2531011u;
-    return static_cast<double>((web.randomState >> 16) & 0x7FFF) / 32768.0;
-}
+double randomUnit() { return nextRandomUnit(web.randomState); }
 
-int asyncKeyState(Key key) {
-    int& k = web.keyState[static_cast<int>(key)];
-    int result = k;
-    k &= ~0x0001;
-    return result;
-}
+int asyncKeyState(Key key) { return takeKeyState(web.keyState[static_cast<int>(key)]); }
 
 bool windowOpen(const char* title, int width, int height, FormatAcceptor acceptor, SurfaceFormat& format,
                 std::string& error) {
