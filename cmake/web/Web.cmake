@@ -46,8 +46,9 @@ endfunction()
 file(GLOB_RECURSE QUILL_CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
 list(FILTER QUILL_CORE_SOURCES EXCLUDE REGEX "/src/platform/")
 list(FILTER QUILL_CORE_SOURCES EXCLUDE REGEX "/src/app/main\\.cpp$")
-# The intro's tune player over libsidplay2 stands in for the desktop's over libsidplayfp.
-list(FILTER QUILL_CORE_SOURCES EXCLUDE REGEX "/src/intro/sid_player\\.cpp$")
+# Desktop-only sources have a _web.cpp in their stead (the SID player's emulation: libsidplay2
+# instead of libsidplayfp).
+list(FILTER QUILL_CORE_SOURCES EXCLUDE REGEX "_desktop\\.cpp$")
 add_library(core STATIC ${QUILL_CORE_SOURCES})
 target_include_directories(core PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_include_directories(core SYSTEM PUBLIC ${QUILL_WEB_LIBS}/include)
