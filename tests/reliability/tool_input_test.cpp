@@ -5,53 +5,42 @@
 #include "psid_builder.h"
 #include "sidc.h"
 #include "song.h"
+#include "tool_runner.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const fs::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << text;
-}
+using namespace tool_runner; // readFile, writeFile, quote, Result, ScratchTest
 
 const fs::path Source = QUILL_SOURCE_DIR;
 
-// A scratch folder of this test's own, removed afterwards.
-class Scratch : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("quill-bad-input-" + std::to_string(::getpid()) + "-" +
-                                           info->test_suite_name() + "-" + info->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+using Scratch = ScratchTest;
+
+// A malformed source and the line its first message must name.
+struct LineCase {
+    const char* what;
+    std::string text;
+    int line;
 };
+
+int lineCount(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+}
 
 // Random bytes, NUL and invalid UTF-8 included.
 std::string garbage(std::mt19937& rng, size_t size) {
@@ -103,13 +92,8 @@ std::vector<std::string> realPagesExcept(int page) {
 using PageCompiler = Scratch;
 
 TEST_F(PageCompiler, MalformedPageNamesFileAndLineAndWritesNothing) {
-    struct Case {
-        const char* what;
-        std::string text;
-        int line; // the line the first message must name
-    };
     const std::string head = "page 11\n";
-    const Case cases[] = {
+    const LineCase cases[] = {
         {"truncated: no end marker", head + "|  text\n|  more text", 3},
         {"truncated inside a setting", head + "|  text\n@ colour 3-", 3},
         {"page number not a number", "page eleven\n|<END>\n", 1},
@@ -133,7 +117,7 @@ TEST_F(PageCompiler, MalformedPageNamesFileAndLineAndWritesNothing) {
         {"setting before any page line", head + "@ colour 4\n|<END>\n", 2},
         {"unknown line kind", head + "%% what\n|<END>\n", 2},
     };
-    for (const Case& c : cases) {
+    for (const LineCase& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path bad = dir / "bad.txt";
         const fs::path out = dir / "issue_data.cpp";
@@ -154,19 +138,14 @@ TEST_F(PageCompiler, MalformedPageNamesFileAndLineAndWritesNothing) {
 
 TEST_F(PageCompiler, MalformedTextsFileNamesFileAndLine) {
     const std::string good = readFile(Source / "assets/issue/texts.txt");
-    struct Case {
-        const char* what;
-        std::string text;
-        int line;
-    };
-    const Case cases[] = {
+    const LineCase cases[] = {
         {"unterminated quote", "tune1.title = \"A Tune\n" + good, 1},
         {"unknown key", "tune9.title = \"x\"\n" + good, 1},
         {"value not quoted", "tune1.title = 12\n" + good, 1},
         {"no equals sign", "tune1.title \"x\"\n" + good, 1},
         {"garbage", std::string("\x01\x02\xFF=\"\n", 6) + good, 1},
     };
-    for (const Case& c : cases) {
+    for (const LineCase& c : cases) {
         SCOPED_TRACE(c.what);
         pagec::WordsOut words;
         std::vector<pagec::Fault> faults;
@@ -183,7 +162,7 @@ TEST(PageCompilerFuzz, RandomPageSourcesNeverCrashTheParser) {
     std::mt19937 rng(1138);
     for (int i = 0; i < 2000; ++i) {
         const std::string text = i % 5 == 0 ? garbage(rng, rng() % 400) : mutate(seedPage, rng);
-        const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+        const int lines = lineCount(text);
         pagec::PageOut page;
         std::vector<pagec::Fault> faults;
         if (pagec::parsePage({"fuzz.txt", text}, page, faults)) {
@@ -217,12 +196,7 @@ using ChartGenerator = Scratch;
 TEST_F(ChartGenerator, MalformedReleaseTableNamesFileAndLineAndWritesNothing) {
     const std::string header = "date,group,title,kind,platform\n";
     const std::string good = "2001-01-02,OAKTONE,Amber Tunes 9,musicdisk,C64\n";
-    struct Case {
-        const char* what;
-        std::string text;
-        int line;
-    };
-    const Case cases[] = {
+    const LineCase cases[] = {
         {"no header", good, 1},
         {"wrong header", "when,who,what\n" + good, 1},
         {"truncated line", header + good + "2001-01-03,MOTHBALLERS,Vel", 3},
@@ -237,7 +211,7 @@ TEST_F(ChartGenerator, MalformedReleaseTableNamesFileAndLineAndWritesNothing) {
         {"binary garbage", header + std::string("\x00\xFF\x01,\x80\x81,\xFE", 9) + "\n", 2},
         {"huge line", header + "2001-01-02,A," + std::string(1 << 20, 'x') + ",demo,C64,\n", 2},
     };
-    for (const Case& c : cases) {
+    for (const LineCase& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path table = dir / "releases.csv";
         const fs::path out = dir / "pages";
@@ -260,7 +234,7 @@ TEST(ChartGeneratorFuzz, RandomTablesNeverCrashTheParserOrThePages) {
     std::mt19937 rng(4077);
     for (int i = 0; i < 1500; ++i) {
         const std::string text = i % 6 == 0 ? garbage(rng, rng() % 300) : mutate(seed, rng);
-        const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+        const int lines = lineCount(text);
         std::vector<chartgen::Release> releases;
         std::vector<chartgen::TableFault> faults;
         if (chartgen::parseReleases(text, releases, faults)) {
@@ -271,6 +245,44 @@ TEST(ChartGeneratorFuzz, RandomTablesNeverCrashTheParserOrThePages) {
                 ASSERT_TRUE(f.line >= 1 && f.line <= lines)
                     << "input " << i << ": line " << f.line << " " << f.message;
         }
+    }
+}
+
+// ---- the two tune compilers: errors that name their line ---------------------------------------
+
+// The line a compile error names, 0 when the source compiles, -1 when the error names none; message
+// gets the error.
+using ErrorLine = int (*)(const std::string& source, std::string* message);
+
+// Each case's error names the case's line, in a short message.
+void expectErrorLines(ErrorLine errorLine, std::span<const LineCase> cases) {
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string message;
+        EXPECT_EQ(errorLine(c.text, &message), c.line) << message;
+        EXPECT_LT(message.size(), 400u) << "the message should be short";
+    }
+}
+
+// rounds random sources, every eighth pure garbage and the others edits of seed: each compiles or
+// gives an error naming a line of its own text (lineless, if given: the errors that may name
+// none), and nothing is thrown past the compiler.
+void expectRandomSourcesNameALine(ErrorLine errorLine, const std::string& seed, unsigned rngSeed, int rounds,
+                                  bool (*lineless)(const std::string& message) = nullptr) {
+    std::mt19937 rng(rngSeed);
+    for (int i = 0; i < rounds; ++i) {
+        const std::string text = i % 8 == 0 ? garbage(rng, rng() % 200) : mutate(seed, rng);
+        std::string message;
+        int line = 0;
+        try {
+            line = errorLine(text, &message);
+        } catch (const std::exception& e) {
+            FAIL() << "input " << i << " threw a " << typeid(e).name() << " without a line: " << e.what()
+                   << "\n"
+                   << text;
+        }
+        ASSERT_TRUE(line != -1 || (lineless && lineless(message))) << "input " << i << ": " << message;
+        ASSERT_LE(line, lineCount(text)) << "input " << i << ": " << message;
     }
 }
 
@@ -294,12 +306,7 @@ int songErrorLine(const std::string& source, std::string* message = nullptr) {
 }
 
 TEST(SongCompilerInput, MalformedSongsNameTheirLine) {
-    struct Case {
-        const char* what;
-        std::string text;
-        int line;
-    };
-    const Case cases[] = {
+    const LineCase cases[] = {
         {"truncated name", "title \"t\"\ninst 1 \"sq", 2},
         {"truncated phrase", SongHead + "phrase p: c4@", 5},
         {"channels not a number", "channels two\n", 1},
@@ -320,26 +327,17 @@ TEST(SongCompilerInput, MalformedSongsNameTheirLine) {
         {"channel with nothing in it", SongHead + "phrase p: c4@1\npattern A:\n  1:\norder A\n", 6},
         {"broken chord step zero", SongHead + "chords c step=0 seq=1,2: C@1\n", 5},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::string message;
-        EXPECT_EQ(songErrorLine(c.text, &message), c.line) << message;
-        EXPECT_LT(message.size(), 400u) << "the message should be short";
-    }
+    expectErrorLines(songErrorLine, cases);
 }
 
 using SongCompilerTool = Scratch;
 
 TEST_F(SongCompilerTool, BadSourceNamesTheFileAndWritesNoModule) {
-    const fs::path bad = dir / "bad.song";
-    const fs::path out = dir / "bad.xm";
-    const fs::path err = dir / "err.txt";
+    const fs::path bad = dir / "bad.song", out = dir / "bad.xm";
     writeFile(bad, SongHead + "phrase p: c4@1%65\n");
-    const std::string command =
-        std::string(SONGC_PATH) + " " + bad.string() + " " + out.string() + " 2>" + err.string();
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-    EXPECT_THAT(readFile(err), HasSubstr(bad.string() + ":5: "));
+    const Result r = run(std::string(SONGC_PATH) + " " + quote(bad) + " " + quote(out));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_THAT(r.err, HasSubstr(bad.string() + ":5: "));
     EXPECT_FALSE(fs::exists(out));
 }
 
@@ -352,22 +350,7 @@ TEST(SongCompilerFuzz, RandomSongsGiveALineOrCompile) {
         "pattern A:\n  1: p\n  2: q x2\npattern B rows=4:\n  1: q\norder A B A\nrestart 1\n";
     std::string seedError;
     ASSERT_EQ(songErrorLine(seed, &seedError), 0) << "the seed song must compile: " << seedError;
-    std::mt19937 rng(2600);
-    for (int i = 0; i < 2000; ++i) {
-        const std::string text = i % 8 == 0 ? garbage(rng, rng() % 200) : mutate(seed, rng);
-        const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
-        std::string message;
-        int line = 0;
-        try {
-            line = songErrorLine(text, &message);
-        } catch (const std::exception& e) {
-            FAIL() << "input " << i << " threw a " << typeid(e).name() << " without a line: " << e.what()
-                   << "\n"
-                   << text;
-        }
-        ASSERT_NE(line, -1) << "input " << i << ": " << message;
-        ASSERT_LE(line, lines) << "input " << i << ": " << message;
-    }
+    expectRandomSourcesNameALine(songErrorLine, seed, 2600, 2000);
 }
 
 // ---- SID tune compiler ------------------------------------------------------------------------
@@ -396,12 +379,7 @@ const std::string SidBody = "pattern p @lead C-4:4 r:4\nsong \"one\" speed=6 v1 
 
 TEST(SidCompilerInput, MalformedTunesNameTheirLine) {
     ASSERT_EQ(sidErrorLine(SidHead + SidBody), 0) << "the base tune must compile";
-    struct Case {
-        const char* what;
-        std::string text;
-        int line;
-    };
-    const Case cases[] = {
+    const LineCase cases[] = {
         {"truncated title", "title \"t", 1},
         {"truncated instrument", SidHead + "instrument bass ad=", 3},
         {"ad not hex", SidHead + "instrument bass ad=zz\n" + SidBody, 3},
@@ -419,48 +397,26 @@ TEST(SidCompilerInput, MalformedTunesNameTheirLine) {
         {"binary garbage", std::string("\x01\xFF\xFE\x00\x80 zz", 8) + "\n", 1},
         {"huge line", SidHead + "pattern p @lead " + std::string(1 << 20, 'C') + "\n", 3},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::string message;
-        EXPECT_EQ(sidErrorLine(c.text, &message), c.line) << message;
-        EXPECT_LT(message.size(), 400u) << "the message should be short";
-    }
+    expectErrorLines(sidErrorLine, cases);
 }
 
 using SidCompilerTool = Scratch;
 
 TEST_F(SidCompilerTool, BadSourceNamesTheFileAndWritesNoTune) {
-    const fs::path bad = dir / "bad.sng";
-    const fs::path out = dir / "bad.sid";
-    const fs::path err = dir / "err.txt";
+    const fs::path bad = dir / "bad.sng", out = dir / "bad.sid";
     writeFile(bad, SidHead + "pattern p @lead C-4:0\n");
-    const std::string command = std::string(SIDC_PATH) + " --tass /bin/false --driver " +
-                                (Source / "assets/music/sid/driver.asm").string() + " --work " +
-                                (dir / "work").string() + " " + bad.string() + " " + out.string() + " 2>" +
-                                err.string();
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-    EXPECT_THAT(readFile(err), HasSubstr(bad.string() + ":3: "));
+    const Result r = run(std::string(SIDC_PATH) + " --tass /bin/false --driver " +
+                         quote(Source / "assets/music/sid/driver.asm") + " --work " + quote(dir / "work") +
+                         " " + quote(bad) + " " + quote(out));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_THAT(r.err, HasSubstr(bad.string() + ":3: "));
     EXPECT_FALSE(fs::exists(out));
 }
 
 TEST(SidCompilerFuzz, RandomTunesGiveALineOrCompile) {
     const std::string seed = readFile(Source / "assets/music/sid/tune01.sng");
     ASSERT_EQ(sidErrorLine(seed), 0);
-    std::mt19937 rng(6510);
-    for (int i = 0; i < 1500; ++i) {
-        const std::string text = i % 8 == 0 ? garbage(rng, rng() % 200) : mutate(seed, rng);
-        const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
-        std::string message;
-        int line = 0;
-        try {
-            line = sidErrorLine(text, &message);
-        } catch (const std::exception& e) {
-            FAIL() << "input " << i << " threw " << e.what() << "\n" << text;
-        }
-        ASSERT_TRUE(line != -1 || wholeFileLimit(message)) << "input " << i << ": " << message;
-        ASSERT_LE(line, lines) << "input " << i << ": " << message;
-    }
+    expectRandomSourcesNameALine(sidErrorLine, seed, 6510, 1500, wholeFileLimit);
 }
 
 // ---- PSID builder -----------------------------------------------------------------------------
@@ -513,7 +469,6 @@ TEST_F(PsidTool, BadArgumentsAndInputWriteNoFile) {
     const fs::path prg = dir / "tune.prg";
     const fs::path big = dir / "big.prg";
     const fs::path out = dir / "tune.sid";
-    const fs::path err = dir / "err.txt";
     writeFile(prg, std::string("\x00\x10\x60", 3));
     writeFile(big, std::string("\x00\xF0", 2) + std::string(0x2000, '\xEA'));
     struct Case {
@@ -533,11 +488,10 @@ TEST_F(PsidTool, BadArgumentsAndInputWriteNoFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const bool withOutput = c.message != "usage";
-        const std::string command = std::string(PSID_PATH) + " " + c.args + " " +
-                                    (withOutput ? out.string() : prg.string()) + " 2>" + err.string();
-        const int status = std::system(command.c_str());
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
-        EXPECT_THAT(readFile(err), HasSubstr(c.message));
+        const Result r = run(std::string(PSID_PATH) + " " + c.args + " " + quote(withOutput ? out : prg));
+        EXPECT_FALSE(r.signalled) << r.err;
+        EXPECT_NE(r.status, 0) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.message));
         EXPECT_FALSE(fs::exists(out));
     }
 }

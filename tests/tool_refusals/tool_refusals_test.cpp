@@ -1,17 +1,13 @@
 // Bad input to each editor tool, run as the program an editor runs: every refusal exits non-zero,
 // names the file (and the line, where there is one) and leaves no output file, not even a partial
 // one; a set of outputs appears together or not at all.
+#include "tool_runner.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,62 +15,22 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using namespace tool_runner; // readFile, writeFile, quote, Result, ScratchTest
 
 const fs::path Source = QUILL_SOURCE_DIR;
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const fs::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-std::string quote(const std::string& s) { return "'" + s + "'"; }
-
-class ToolRefusals : public ::testing::Test {
+class ToolRefusals : public ScratchTest {
   protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir =
-            fs::temp_directory_path() / ("quill-refusals-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    // Runs a command line; the exit status and what it wrote to stderr.
-    struct Result {
-        int status = -1;
-        bool signalled = false;
-        std::string err;
-    };
-    Result run(const std::string& command) {
-        const fs::path err = dir / "stderr.txt";
-        const int raw = std::system((command + " 2>" + quote(err.string()) + " >/dev/null").c_str());
-        Result r;
-        r.signalled = !WIFEXITED(raw);
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.err = readFile(err);
-        return r;
-    }
-
     // No file under dir but the inputs the case wrote (and the captured stderr).
     void expectNothingWritten(const std::vector<fs::path>& inputs) {
         for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-            if (entry.path().filename() == "stderr.txt") continue;
+            if (entry.path().filename() == ErrFile) continue;
             bool input = false;
             for (const fs::path& in : inputs)
                 input = input || entry.path() == in || in.string().rfind(entry.path().string() + "/", 0) == 0;
             EXPECT_TRUE(input) << "left behind: " << entry.path();
         }
     }
-
-    fs::path dir;
 };
 
 struct TextCase {
@@ -84,16 +40,15 @@ struct TextCase {
 };
 
 // Every case: a non-zero exit without a signal, "FILE:LINE:" (pagec adds the column) or "FILE: ".
-void expectRefusal(const char* what, int status, bool signalled, const std::string& err,
-                   const std::string& file, int line) {
+void expectRefusal(const char* what, const Result& r, const std::string& file, int line) {
     SCOPED_TRACE(what);
-    EXPECT_FALSE(signalled) << err;
-    EXPECT_NE(status, 0) << err;
+    EXPECT_FALSE(r.signalled) << r.err;
+    EXPECT_NE(r.status, 0) << r.err;
     if (line > 0)
-        EXPECT_THAT(err, HasSubstr(file + ":" + std::to_string(line) + ":"));
+        EXPECT_THAT(r.err, HasSubstr(file + ":" + std::to_string(line) + ":"));
     else
-        EXPECT_THAT(err, HasSubstr(file + ": "));
-    EXPECT_LT(err.size(), 2000u) << "the message should be short";
+        EXPECT_THAT(r.err, HasSubstr(file + ": "));
+    EXPECT_LT(r.err.size(), 2000u) << "the message should be short";
 }
 
 const std::string SongHead = "title \"t\"\nchannels 2\nrows 8\ninst 1 \"sq\" lead rate=8000 wave=square\n";
@@ -132,14 +87,14 @@ TEST_F(ToolRefusals, SongCompiler) {
         const fs::path in = dir / "bad.song", out = dir / "bad.xm";
         writeFile(in, c.text);
         const Result r = run(std::string(SONGC_PATH) + " " + quote(in.string()) + " " + quote(out.string()));
-        expectRefusal(c.what, r.status, r.signalled, r.err, in.string(), c.line);
+        expectRefusal(c.what, r, in.string(), c.line);
         expectNothingWritten({in});
     }
     // A folder given as the source.
     fs::create_directories(dir / "folder.song");
     const Result r = run(std::string(SONGC_PATH) + " " + quote((dir / "folder.song").string()) + " " +
                          quote((dir / "out.xm").string()));
-    expectRefusal("a folder as the source", r.status, r.signalled, r.err, (dir / "folder.song").string(), 0);
+    expectRefusal("a folder as the source", r, (dir / "folder.song").string(), 0);
     EXPECT_THAT(r.err, HasSubstr("cannot read"));
     expectNothingWritten({dir / "bad.song", dir / "folder.song"});
 }
@@ -174,7 +129,7 @@ TEST_F(ToolRefusals, SidCompiler) {
         const Result r =
             run(std::string(SIDC_PATH) + " --tass " + quote(TASS_PATH) + " --driver " + quote(driver) +
                 " --work " + quote(work.string()) + " " + quote(in.string()) + " " + quote(out.string()));
-        expectRefusal(c.what, r.status, r.signalled, r.err, in.string(), c.line);
+        expectRefusal(c.what, r, in.string(), c.line);
         EXPECT_FALSE(fs::exists(out)) << c.what;
         EXPECT_FALSE(fs::exists(out.string() + ".partial")) << c.what;
         fs::remove_all(work);
@@ -187,10 +142,10 @@ TEST_F(ToolRefusals, SidCompiler) {
     Result r = run(std::string(SIDC_PATH) + " --tass " + quote(TASS_PATH) + " --driver " + quote(driver) +
                    " --work " + quote((blocker / "work").string()) + " " + quote(good.string()) + " " +
                    quote((dir / "good.sid").string()));
-    expectRefusal("work folder below a file", r.status, r.signalled, r.err, (blocker / "work").string(), 0);
+    expectRefusal("work folder below a file", r, (blocker / "work").string(), 0);
     fs::create_directories(dir / "folder.sng");
     r = run(std::string(SIDC_PATH) + " --lengths " + quote((dir / "folder.sng").string()));
-    expectRefusal("a folder as the source", r.status, r.signalled, r.err, (dir / "folder.sng").string(), 0);
+    expectRefusal("a folder as the source", r, (dir / "folder.sng").string(), 0);
     EXPECT_THAT(r.err, HasSubstr("cannot read"));
     expectNothingWritten({dir / "bad.sng", good, blocker, dir / "folder.sng"});
 }
@@ -200,7 +155,7 @@ TEST_F(ToolRefusals, PsidBuilder) {
     const fs::path out = dir / "out.sid";
     const Result r = run(std::string(PSID_PATH) + " --init 0x1000 --play 0x1003 " +
                          quote((dir / "folder.prg").string()) + " " + quote(out.string()));
-    expectRefusal("a folder as the program", r.status, r.signalled, r.err, (dir / "folder.prg").string(), 0);
+    expectRefusal("a folder as the program", r, (dir / "folder.prg").string(), 0);
     EXPECT_THAT(r.err, HasSubstr("cannot read"));
     expectNothingWritten({dir / "folder.prg"});
 }
@@ -230,7 +185,7 @@ TEST_F(ToolRefusals, GlyphGenerator) {
         fs::create_directories(outDir);
         const Result r =
             run(std::string(GLYPHGEN_PATH) + " build " + quote(in.string()) + " " + quote(outDir.string()));
-        expectRefusal(c.what, r.status, r.signalled, r.err, in.string(), c.line);
+        expectRefusal(c.what, r, in.string(), c.line);
         expectNothingWritten({in, outDir});
     }
     // One of the three outputs cannot be written (a folder holds its name): none of them appears.
@@ -247,11 +202,11 @@ TEST_F(ToolRefusals, GlyphGenerator) {
     writeFile(font, screenFontHeader(8, 14, 4000000000u, 0) + std::string(64, '\0'));
     r = run(std::string(GLYPHGEN_PATH) + " import " + quote(font.string()) + " " + quote(font.string()) +
             " " + quote(out.string()));
-    expectRefusal("a header claiming 4x10^9 glyphs", r.status, r.signalled, r.err, font.string(), 0);
+    expectRefusal("a header claiming 4x10^9 glyphs", r, font.string(), 0);
     fs::create_directories(dir / "folder.psf");
     r = run(std::string(GLYPHGEN_PATH) + " import " + quote((dir / "folder.psf").string()) + " " +
             quote(font.string()) + " " + quote(out.string()));
-    expectRefusal("a folder as a font", r.status, r.signalled, r.err, (dir / "folder.psf").string(), 0);
+    expectRefusal("a folder as a font", r, (dir / "folder.psf").string(), 0);
     EXPECT_THAT(r.err, HasSubstr("cannot read"));
     fs::remove_all(outDir / "glyphs.pal");
     expectNothingWritten({in, outDir, font, dir / "folder.psf"});
@@ -271,7 +226,7 @@ TEST_F(ToolRefusals, IntroFontGenerator) {
         fs::create_directories(outDir);
         const Result r =
             run(std::string(INTROFONT_PATH) + " " + quote(in.string()) + " " + quote(outDir.string()));
-        expectRefusal(c.what, r.status, r.signalled, r.err, in.string(), c.line);
+        expectRefusal(c.what, r, in.string(), c.line);
         expectNothingWritten({in, outDir});
     }
     // The good source, but the palette's name is taken by a folder: no file of the set appears.
@@ -285,7 +240,7 @@ TEST_F(ToolRefusals, IntroFontGenerator) {
     fs::create_directories(dir / "folder.txt");
     r = run(std::string(INTROFONT_PATH) + " " + quote((dir / "folder.txt").string()) + " " +
             quote(outDir.string()));
-    expectRefusal("a folder as the source", r.status, r.signalled, r.err, (dir / "folder.txt").string(), 0);
+    expectRefusal("a folder as the source", r, (dir / "folder.txt").string(), 0);
     EXPECT_THAT(r.err, HasSubstr("cannot read"));
 }
 
@@ -305,20 +260,20 @@ TEST_F(ToolRefusals, PageCompiler) {
         writeFile(in, c.text);
         const Result r = run(std::string(PAGEC_PATH) + " --texts " + quote(texts.string()) + " --out " +
                              quote(out.string()) + pages + " " + quote(in.string()));
-        expectRefusal(c.what, r.status, r.signalled, r.err, in.string(), c.line);
+        expectRefusal(c.what, r, in.string(), c.line);
         expectNothingWritten({in});
     }
     // A folder given as a page or as the texts file is not an empty file: it cannot be read.
     fs::create_directories(dir / "11-folder.txt");
     Result r = run(std::string(PAGEC_PATH) + " --texts " + quote(texts.string()) + " --out " +
                    quote(out.string()) + pages + " " + quote((dir / "11-folder.txt").string()));
-    expectRefusal("a folder as a page", r.status, r.signalled, r.err, (dir / "11-folder.txt").string(), 0);
+    expectRefusal("a folder as a page", r, (dir / "11-folder.txt").string(), 0);
     EXPECT_THAT(r.err, HasSubstr("cannot read"));
     EXPECT_THAT(r.err, ::testing::Not(HasSubstr("missing key")));
     r = run(std::string(PAGEC_PATH) + " --texts " + quote((dir / "11-folder.txt").string()) + " --out " +
             quote(out.string()) + pages + " " +
             quote((Source / "assets/issue/pages/11-editorial.txt").string()));
-    expectRefusal("a folder as the texts", r.status, r.signalled, r.err, (dir / "11-folder.txt").string(), 0);
+    expectRefusal("a folder as the texts", r, (dir / "11-folder.txt").string(), 0);
     EXPECT_THAT(r.err, ::testing::Not(HasSubstr("missing key")));
     expectNothingWritten({dir / "11-bad.txt", dir / "11-folder.txt"});
 }
