@@ -56,9 +56,7 @@ uint32_t mix(uint32_t x, uint32_t y, int w, const Layout& l) {
     uint32_t out = 0;
     for (uint32_t mask : {l.red, l.green, l.blue, l.bpp == 4 ? 0xFF000000u : 0u}) {
         if (!mask) continue;
-        int shift = 0;
-        while (!((mask >> shift) & 1))
-            ++shift;
+        const int shift = __builtin_ctz(mask);
         const uint32_t a = (x & mask) >> shift, b = (y & mask) >> shift;
         uint32_t c;
         if (l.bpp == 2) {
@@ -100,9 +98,15 @@ std::vector<uint32_t> reference(const Frame& f, const sharp::Picture& p) {
             pre[static_cast<size_t>(y) * SrcW * k + x] = f.get(x / k, y / k);
     const auto across = samples(SrcW * k, p.w);
     const auto down = samples(SrcH * k, p.h);
+    // The integer stage repeats every row k times, and so do its rows scaled across.
     std::vector<uint32_t> rowsAcross(static_cast<size_t>(SrcH) * k * p.w);
     for (int y = 0; y < SrcH * k; ++y)
         for (int j = 0; j < p.w; ++j) {
+            if (y % k) {
+                rowsAcross[static_cast<size_t>(y) * p.w + j] =
+                    rowsAcross[static_cast<size_t>(y - 1) * p.w + j];
+                continue;
+            }
             const Sample& s = across[static_cast<size_t>(j)];
             const uint32_t* row = &pre[static_cast<size_t>(y) * SrcW * k];
             rowsAcross[static_cast<size_t>(y) * p.w + j] = mix(row[s.i0], row[s.i1], s.w, f.layout);
@@ -304,7 +308,7 @@ std::vector<Edit> edits() {
 TEST(SharpScaler, FramesChangedInPlacesMatchFramesScaledWhole) {
     std::mt19937 rng(12);
     const std::pair<const Layout*, Size> cases[] = {
-        {&Xrgb8888, Sizes[0]}, {&Xrgb8888, Sizes[1]}, {&Xrgb8888, Sizes[3]}, {&Xrgb8888, Sizes[4]},
+        {&Xrgb8888, Sizes[0]}, {&Xrgb8888, Sizes[1]}, {&Xrgb8888, Sizes[3]}, {&Xrgb8888, Sizes[5]},
         {&Xrgb8888, Sizes[7]}, {&Rgb888, Sizes[0]},   {&Rgb565, Sizes[0]},   {&Rgb565, Sizes[1]},
     };
     for (const auto& [l, s] : cases) {
