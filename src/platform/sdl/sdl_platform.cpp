@@ -511,6 +511,9 @@ bool windowNextEvent(WindowEvent& event) {
         }
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) sdl.geometryStale = true;
+            // The server lost what another window covered: the surface still holds it, so the next
+            // present sends the whole window, not just the rows that changed.
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) sdl.wholeWindowDue = true;
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
                 reconcileHeldKeys(true);
                 event = {EventType::Activate, 0, 0, 1};
