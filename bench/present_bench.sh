@@ -8,31 +8,15 @@ app=${1:?usage: present_bench.sh PROGRAM}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../tests/e2e/lib.sh"
 
-# Python prelude of the two probes: grab(X, Y, W, H) reads the root window's pixels straight from
-# the X server (4 bytes a pixel), far quicker than a screenshot tool per sample.
-X11_GRAB='import ctypes
-x = ctypes.cdll.LoadLibrary("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XDefaultRootWindow.restype = ctypes.c_ulong
-x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-x.XGetImage.restype = ctypes.c_void_p
-x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
-                        ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-x.XDestroyImage.argtypes = [ctypes.c_void_p]
-d = x.XOpenDisplay(None)
-root = x.XDefaultRootWindow(d)
-def grab(x0, y0, w, h):
-    img = x.XGetImage(d, root, x0, y0, w, h, 0xFFFFFFFF, 2)
-    data = ctypes.cast(img + 16, ctypes.POINTER(ctypes.c_void_p))[0]
-    out = ctypes.string_at(data, w * h * 4)
-    x.XDestroyImage(img)
-    return out'
+# The two probes read the screen through tests/e2e/xserver.py.
+export PYTHONPATH="$here/../tests/e2e${PYTHONPATH:+:$PYTHONPATH}"
 
 # measure PID SECONDS: "cpu% frame-ms" over the span, frames counted as changes of the screen
 # column through the picture's middle.
 measure() {
-    { echo "$X11_GRAB"; cat <<'PY'; } | python3 - "$1" "$2" "$(screen_x 400)" "$PIC_Y0" "$(python3 -c "print(round(600 * $PIC_SCALE))")"
+    python3 - "$1" "$2" "$(screen_x 400)" "$PIC_Y0" "$(python3 -c "print(round(600 * $PIC_SCALE))")" <<'PY'
 import sys, time
+from xserver import grab
 pid, span, col, y0, height = int(sys.argv[1]), float(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
 def strip():
     return grab(col, y0, 1, height)
@@ -54,8 +38,9 @@ PY
 
 # first_frame PID START_NS: milliseconds until the centre of the white root turns black.
 first_frame() {
-    { echo "$X11_GRAB"; cat <<'PY'; } | python3 - "$2" "$3" "$4"
+    python3 - "$2" "$3" "$4" <<'PY'
 import sys, time
+from xserver import grab
 start, cx, cy = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
 while time.time_ns() - start < 10e9:
     px = grab(cx, cy, 1, 1)

@@ -11,29 +11,12 @@ wait_for_window
 source "$(dirname "$0")/to_viewer.sh"
 
 # A plain window of an odd colour over the page's body text, taken away when told on its input.
-cat >"$E2E_TMP/cover.py" <<'PY'
-import ctypes, sys
-x = ctypes.cdll.LoadLibrary("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XDefaultRootWindow.restype = ctypes.c_ulong
-x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-x.XCreateSimpleWindow.restype = ctypes.c_ulong
-x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
-                                  ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
-x.XMapRaised.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-x.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-d = x.XOpenDisplay(None)
-left, top, width, height = map(int, sys.argv[1:5])
-w = x.XCreateSimpleWindow(d, x.XDefaultRootWindow(d), left, top, width, height, 0, 0, 0x13F7A1)
-x.XMapRaised(d, w)
-x.XSync(d, 0)
-sys.stdin.readline()
-x.XDestroyWindow(d, w)
-x.XSync(d, 0)
-PY
 mkfifo "$E2E_TMP/cover"
-python3 "$E2E_TMP/cover.py" 710 620 500 200 <"$E2E_TMP/cover" >"$E2E_TMP/cover.log" 2>&1 &
+PYTHONPATH="$(dirname "$0")" python3 -c '
+import sys, xserver
+win = xserver.cover(710, 620, 500, 200, 0x13F7A1)
+sys.stdin.readline()
+xserver.uncover(win)' <"$E2E_TMP/cover" >"$E2E_TMP/cover.log" 2>&1 &
 COVER_PID=$!
 exec 4>"$E2E_TMP/cover"
 
