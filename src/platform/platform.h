@@ -78,7 +78,9 @@ struct WindowEvent {
 };
 
 // Takes the next pending window event without blocking; key events are consumed here and feed
-// asyncKeyState, close requests are swallowed. Returns false when none is left.
+// asyncKeyState, close requests are swallowed. Returns false when none is left. The first call of a
+// pump that follows a frame not shown (inactive, hidden) first lets that frame's time pass, as a
+// shown frame would have taken it.
 bool windowNextEvent(WindowEvent& event);
 
 // Locks the surface for writing: pixels of the first row and the byte distance between rows.

@@ -69,6 +69,9 @@ struct SdlState {
     SDL_Texture* target = nullptr; // the integer stage of the renderer path, when the scale is not whole
     bool vsync = false;            // presenting waits for the display; otherwise frames are paced
     double nextFrame = 0.0;
+    // The last event pump was not followed by a shown frame (inactive, hidden or minimised): the
+    // next pump waits the frame out, or the frame loop would spin a core.
+    bool pumpUnshown = false;
     SDL_Surface* surface = nullptr; // the window surface of the software path
     bool direct = false;            // the program writes into the surface itself (scale 1)
     std::vector<uint8_t> staging;   // the frame in the surface's layout, before scaling
@@ -466,6 +469,10 @@ bool windowOpen(const char* title, int width, int height, FormatAcceptor accepto
 }
 
 bool windowNextEvent(WindowEvent& event) {
+    if (sdl.pumpUnshown) {
+        sdl.pumpUnshown = false;
+        paceFrame();
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -535,10 +542,14 @@ bool windowNextEvent(WindowEvent& event) {
     }
     // A key held from before may be let go without an event SDL passes on (it never saw it down).
     if (sdl.anyHeldFromBefore) reconcileHeldKeys(false);
+    sdl.pumpUnshown = true;
     return false;
 }
 
 bool windowLockSurface(uint8_t*& pixels, int& pitch) {
+    // Nothing to draw into a window nobody sees; the next pump paces the frame instead.
+    if (!sdl.window || (SDL_GetWindowFlags(sdl.window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)))
+        return false;
     if (sdl.renderer) {
         if (sdl.geometryStale) placeRendererPicture();
         void* p = nullptr;
@@ -546,7 +557,6 @@ bool windowLockSurface(uint8_t*& pixels, int& pitch) {
         pixels = static_cast<uint8_t*>(p);
         return true;
     }
-    if (!sdl.window) return false;
     if (sdl.geometryStale && !placeSurfacePicture()) return false;
     if (sdl.direct) {
         if (SDL_MUSTLOCK(sdl.surface) && SDL_LockSurface(sdl.surface) != 0) return false;
@@ -561,6 +571,7 @@ bool windowLockSurface(uint8_t*& pixels, int& pitch) {
 }
 
 void windowUnlockAndShow() {
+    sdl.pumpUnshown = false;
     if (sdl.renderer) {
         SDL_UnlockTexture(sdl.texture);
         SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
