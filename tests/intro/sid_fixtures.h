@@ -44,7 +44,9 @@ inline std::vector<uint8_t> pitchTune() {
 constexpr double PitchOfSong[4] = {0.0, 440.0, 880.0, 1760.0};
 
 // What the player must produce: the same machine settings, rendered straight from the library.
-// song is the library's number (1 = first; 0 = the file's start song).
+// song is the library's number (1 = first; 0 = the file's start song). The settings are written
+// out here rather than taken from sid_emulation.h, so a change to the shared set-up shows as a
+// difference instead of moving both sides at once.
 inline std::vector<int16_t> directRender(const uint8_t* image, size_t length, unsigned song, size_t samples) {
     awaitSidMachineSetUp();
     sidplayfp machine;
