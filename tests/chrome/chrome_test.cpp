@@ -48,6 +48,44 @@ TEST_F(Chrome, PointerDraws81CellsWithItsTipOnTheMouse) {
     EXPECT_EQ(differing, 81);
 }
 
+// The arrow with its tip on the first row or column, or hanging over the far edges: the cells inside
+// the frame are drawn, nothing else changes (in particular no cell wraps into the next row).
+TEST_F(Chrome, PointerIsClippedAtEveryEdgeOfTheFrame) {
+    struct Case {
+        int x, y;
+    };
+    const Case cases[] = {{0, 300}, {300, 0}, {0, 0}, {-4, -6}, {795, 300}, {300, 596}, {797, 598}, {1, 1}};
+    constexpr uint32_t Backdrop = 0x123456;
+    for (const Case& c : cases) {
+        for (uint32_t& p : screenBuffer.pixels)
+            p = Backdrop;
+        mouseState.pointerLook = PointerLook::Normal;
+        drawPointer(c.x, c.y);
+        int drawn = 0, expectedDrawn = 0, strays = 0;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x) {
+                const int row = y - c.y, col = x - c.x;
+                const bool inArrow = row >= 0 && row < 11 && col >= 0 && col < 11;
+                const uint32_t want = inArrow && pointerPicture.normalSet[row * 11 + col]
+                                          ? pointerPicture.normalSet[row * 11 + col]
+                                          : Backdrop;
+                if (want != Backdrop) ++expectedDrawn;
+                if (screenBuffer.at(x, y) != want)
+                    ++strays;
+                else if (want != Backdrop)
+                    ++drawn;
+            }
+        EXPECT_EQ(strays, 0) << c.x << "," << c.y;
+        EXPECT_EQ(drawn, expectedDrawn) << c.x << "," << c.y;
+        EXPECT_GT(drawn, 0) << c.x << "," << c.y;
+    }
+    // The tip itself (the outline colour) on the first column and the first row.
+    for (uint32_t& p : screenBuffer.pixels)
+        p = Backdrop;
+    drawPointer(0, 0);
+    EXPECT_EQ(screenBuffer.at(0, 0), 0x111133u);
+}
+
 TEST_F(Chrome, PointerTakesTheHoverLookOverControlsThatReact) {
     struct Case {
         const char* what;
