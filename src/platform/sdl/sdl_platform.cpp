@@ -735,6 +735,9 @@ void messageBox(const char* caption, const char* text) {
     SDL_Window* parent = sdl.window;
     std::thread box([done, title, message, parent] {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), parent);
+        // SDL keeps per-thread state (its error text) for every thread that calls it and frees it
+        // only for threads it started itself.
+        SDL_TLSCleanup();
         done->store(true);
     });
     while (!done->load() && !quitSignalled())
