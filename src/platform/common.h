@@ -1,4 +1,5 @@
-// What every platform implementation shares: the 15-bit generator and the key-state read.
+// What every platform implementation shares: the 15-bit generator, the key-state read and the
+// estimate of the audio heard.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,21 @@ inline int takeKeyState(int& keyState) {
     const int result = keyState;
     keyState &= ~0x0001;
     return result;
+}
+
+// Sample frames the listener has heard, estimated from the fills: what they delivered, less the two
+// device buffers ahead of the speaker, plus what played since the last fill. Never more than was
+// delivered, never back, never below 0; lastHeard keeps the previous estimate.
+inline int64_t framesHeardEstimate(int64_t delivered, int deviceFrames, double sinceLastFill, int rate,
+                                   int64_t& lastHeard) {
+    if (delivered == 0) return 0;
+    int64_t heard =
+        delivered - 2 * static_cast<int64_t>(deviceFrames) + static_cast<int64_t>(sinceLastFill * rate);
+    if (heard > delivered) heard = delivered;
+    if (heard < lastHeard) heard = lastHeard;
+    if (heard < 0) heard = 0;
+    lastHeard = heard;
+    return heard;
 }
 
 } // namespace platform

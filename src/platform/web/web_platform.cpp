@@ -296,16 +296,9 @@ void audioClose(AudioStream* stream) {
 }
 
 int64_t audioFramesHeard(AudioStream* stream) {
-    if (!stream || stream->framesDelivered == 0) return 0;
-    // What the last fill handed over plays after the node's buffer ahead of it.
-    double since = clockSeconds() - stream->deliveredAt;
-    int64_t heard =
-        stream->framesDelivered - 2 * stream->deviceFrames + static_cast<int64_t>(since * stream->rate);
-    if (heard > stream->framesDelivered) heard = stream->framesDelivered;
-    if (heard < stream->lastHeard) heard = stream->lastHeard;
-    if (heard < 0) heard = 0;
-    stream->lastHeard = heard;
-    return heard;
+    if (!stream) return 0;
+    return framesHeardEstimate(stream->framesDelivered, stream->deviceFrames,
+                               clockSeconds() - stream->deliveredAt, stream->rate, stream->lastHeard);
 }
 
 void messageBox(const char* caption, const char* text) {
