@@ -10,6 +10,7 @@
 
 const fs = require('fs');
 const http = require('http');
+const os = require('os');
 const path = require('path');
 const {execFileSync} = require('child_process');
 const puppeteer = require('puppeteer-core');
@@ -76,6 +77,33 @@ async function until(page, fn, what, timeoutMs = 10000) {
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
     await new Promise((r) => setTimeout(r, 50));
   }
+}
+
+// What a line of screen pixels across alternating black and white picture pixels shows: runs of
+// pure pixels (within a tenth of black or white) with mixed ones between. Each picture pixel must
+// cover 2 or 3 screen pixels, at most 2 of them pure.
+function stripeRuns(values, count, what) {
+  const runs = [];
+  let pending = 0;
+  for (let i = 0; i < values.length;) {
+    const dark = values[i] <= 25;
+    if (!dark && values[i] < 230) {
+      ++pending;
+      ++i;
+      continue;
+    }
+    let j = i;
+    while (j < values.length && (values[j] <= 25) === dark && (values[j] <= 25 || values[j] >= 230)) ++j;
+    if (runs.length) runs[runs.length - 1].after = pending;
+    runs.push({length: j - i, before: pending, after: 0});
+    pending = 0;
+    i = j;
+  }
+  if (runs.length !== count) return [`${what}s: ${runs.length} pure runs, expected ${count}`];
+  return runs.map((r, n) => ({n, total: r.length + r.before + r.after, length: r.length}))
+      .filter((r) => r.total < 2 || r.total > 3 || r.length > 2)
+      .slice(0, 5)
+      .map((r) => `${what} ${r.n}: ${r.length} pure of ${r.total}`);
 }
 
 // ---- one page load ----------------------------------------------------------------------------------
@@ -264,9 +292,12 @@ async function main() {
       await page.mouse.click(500, 350);
       check(await page.$eval('#prompt', (e) => e.style.display === 'none'), 'the click starts the magazine');
       const box = await page.evaluate(() => window.quillTest.canvasBox());
-      check(Math.abs(box.width / box.height - 4 / 3) < 0.01 && Math.round(box.height) === 700 &&
-            box.rendering === 'pixelated',
-            `canvas fills the window with the aspect kept, sharp (${box.width}x${box.height} ${box.rendering})`);
+      // 1000 x 700 is a scale of 7/6: the canvas holds the picture at twice its size, which the
+      // browser filters down to 933 x 700.
+      check(Math.round(box.width) === 933 && Math.round(box.height) === 700 && box.backingWidth === 1600 &&
+            box.backingHeight === 1200 && box.rendering === 'auto',
+            `canvas fills the window with the aspect kept, sharp (${box.width}x${box.height} from ` +
+            `${box.backingWidth}x${box.backingHeight}, ${box.rendering})`);
 
       const intro = new Map([[112, 'intro/early'], [300, 'intro/title'], [760, 'intro/scroller'],
                              [900, 'intro/scroller-later']]);
@@ -344,6 +375,27 @@ async function main() {
       for (const act of escape) await act();
       await page.evaluate(() => window.quillTest.runFree());
       check(await page.evaluate(() => window.quillTest.ended()), 'Escape in the viewer ends the magazine');
+      await page.close();
+    }
+    // ---- sharp scaling at 1440 x 1080 (a scale of 1.8) ---------------------------------------------
+    // Every picture column shows on two screen columns, or on two and one mixed with its neighbour,
+    // never on one alone; the same for rows.
+    {
+      const {page} = await open(browser, base);
+      await page.setViewport({width: 1440, height: 1080});
+      await page.mouse.click(700, 500);
+      await new Run(page).runTo(5);
+      await page.evaluate(() => window.quillTest.showStripes());
+      const shot = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'quill-web-')), 'stripes.png');
+      await page.screenshot({path: shot});
+      const grey = execFileSync('convert', [shot, '-depth', '8', 'gray:-'], {maxBuffer: 1 << 24});
+      fs.rmSync(path.dirname(shot), {recursive: true});
+      const at = (x, y) => grey[y * 1440 + x];
+      const problems = [
+        ...stripeRuns(Array.from({length: 1440}, (_, x) => at(x, 271)), 800, 'column'),
+        ...stripeRuns(Array.from({length: 540}, (_, y) => at(720, 540 + y)), 300, 'row'),
+      ];
+      check(problems.length === 0, `1.8x keeps every pixel two or three screen pixels wide ${problems.join('; ')}`);
       await page.close();
     }
     // ---- the page as a reader gets it: real clock, frames paced by the browser -------------------

@@ -22,8 +22,10 @@ Module.noInitialRun = true;
     ready: false,
     startWanted: false,
     ended: false,
-    canvas: null,
-    context: null,
+    canvas: null,   // what shows
+    screen: null,   // its context
+    picture: null,  // the frame at the program's size
+    context: null,  // its context
     width: 800,
     height: 600,
     audio: null,
@@ -81,22 +83,46 @@ Module.noInitialRun = true;
 
   // ---- canvas ------------------------------------------------------------------------------------
 
+  // The picture is shown sharp at any size, as on the desktop: the canvas holds it at the smallest
+  // whole factor that reaches the window's size in device pixels, by nearest neighbour, and the
+  // browser filters that down to the window, aspect kept, centred on whole device pixels.
   function fit() {
     if (!q.canvas) return;
-    var scale = Math.min(window.innerWidth / q.width, window.innerHeight / q.height);
-    q.canvas.style.width = q.width * scale + 'px';
-    q.canvas.style.height = q.height * scale + 'px';
+    var ratio = window.devicePixelRatio || 1;
+    var scale = Math.min(window.innerWidth / q.width, window.innerHeight / q.height) * ratio;
+    var factor = Math.max(1, Math.ceil(scale - 1e-9));
+    var w = Math.max(1, Math.round(q.width * scale)), h = Math.max(1, Math.round(q.height * scale));
+    if (q.canvas.width !== q.width * factor) {
+      q.canvas.width = q.width * factor;
+      q.canvas.height = q.height * factor;
+    }
+    q.canvas.style.width = w / ratio + 'px';
+    q.canvas.style.height = h / ratio + 'px';
+    q.canvas.style.left = Math.floor((window.innerWidth * ratio - w) / 2) / ratio + 'px';
+    q.canvas.style.top = Math.floor((window.innerHeight * ratio - h) / 2) / ratio + 'px';
+    q.canvas.style.imageRendering = w === q.canvas.width ? 'pixelated' : 'auto';
+    showPicture();
+  }
+
+  // The picture at the canvas's whole factor (a resized canvas forgets its smoothing setting).
+  function showPicture() {
+    if (!q.screen) return;
+    q.screen.imageSmoothingEnabled = false;
+    q.screen.drawImage(q.picture, 0, 0, q.canvas.width, q.canvas.height);
   }
 
   q.openCanvas = function (title, width, height) {
     document.title = title;
     q.width = width;
     q.height = height;
-    q.canvas = document.getElementById('screen');
-    q.canvas.width = width;
-    q.canvas.height = height;
-    q.context = q.canvas.getContext('2d', {willReadFrequently: q.test});
+    // The program's frames land in a picture of their own size, which the test hooks read.
+    q.picture = document.createElement('canvas');
+    q.picture.width = width;
+    q.picture.height = height;
+    q.context = q.picture.getContext('2d', {willReadFrequently: q.test});
     q.image = q.context.createImageData(width, height);
+    q.canvas = document.getElementById('screen');
+    q.screen = q.canvas.getContext('2d', {alpha: false});
     q.canvas.style.display = 'block';
     fit();
     // The click that started the program has just given the page the focus.
@@ -106,6 +132,7 @@ Module.noInitialRun = true;
   q.showFrame = function (rgba, width, height) {
     q.image.data.set(rgba);
     q.context.putImageData(q.image, 0, 0);
+    showPicture();
   };
 
   q.closeCanvas = function () {
@@ -357,7 +384,20 @@ Module.noInitialRun = true;
       canvasBox: function () {
         var r = q.canvas.getBoundingClientRect();
         return {left: r.left, top: r.top, width: r.width, height: r.height,
+                backingWidth: q.canvas.width, backingHeight: q.canvas.height,
                 rendering: getComputedStyle(q.canvas).imageRendering};
+      },
+      // Shows, while the program is held, alternating white and black columns over the top half
+      // and alternating rows over the bottom half: what the screen makes of single pixels.
+      showStripes: function () {
+        var rgba = new Uint8ClampedArray(q.width * q.height * 4);
+        for (var y = 0; y < q.height; ++y)
+          for (var x = 0; x < q.width; ++x) {
+            var i = (y * q.width + x) * 4, white = (y < q.height / 2 ? x : y) % 2 === 0;
+            rgba[i] = rgba[i + 1] = rgba[i + 2] = white ? 255 : 0;
+            rgba[i + 3] = 255;
+          }
+        q.showFrame(rgba);
       },
       audioState: function () { return q.audio ? q.audio.state : 'none'; },
       streams: function () {
