@@ -22,7 +22,8 @@ struct Picture {
 
 // The largest centred rectangle of the source's aspect in an outW x outH output. The integer
 // stage is the smallest factor that reaches the final size, so the linear stage only shrinks:
-// every source pixel then keeps at least one unmixed output pixel wherever the scale is 1 or more.
+// from a scale of 2 up every source pixel keeps at least one unmixed output pixel. Below 2 that
+// depends on the scale: at 1.8 every one keeps one or two, at 1.2 some are mixed throughout.
 Picture picture(int srcW, int srcH, int outW, int outH);
 
 // One output column (or row) of the two stages together: source indices a and b and the weight
