@@ -320,6 +320,36 @@ bool placeSurfacePicture() {
     return true;
 }
 
+// The renderer path's picture from its texture to the screen.
+void renderPicture() {
+    SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
+    if (sdl.target) {
+        // Nearest neighbour into the render target at the integer factor, then linear to the
+        // final size.
+        SDL_SetRenderTarget(sdl.renderer, sdl.target);
+        SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);
+        SDL_SetRenderTarget(sdl.renderer, nullptr);
+    }
+    SDL_RenderClear(sdl.renderer);
+    SDL_Rect dst{sdl.picture.x, sdl.picture.y, sdl.picture.w, sdl.picture.h};
+    SDL_RenderCopy(sdl.renderer, sdl.target ? sdl.target : sdl.texture, nullptr, &dst);
+    SDL_RenderPresent(sdl.renderer);
+}
+
+// The server lost what another window covered. The last picture is still at hand (in the texture,
+// or in the surface, of which the software path otherwise sends only the rows that changed), so it
+// goes to the screen again at once: an inactive window presents nothing until it is active again.
+void showLastPictureAgain() {
+    sdl.wholeWindowDue = true;
+    if (sdl.geometryStale) return; // the next present places the picture anew and sends it whole
+    if (sdl.renderer) {
+        if (sdl.texture) renderPicture();
+    } else if (sdl.surface) {
+        SDL_UpdateWindowSurface(sdl.window);
+        sdl.wholeWindowDue = false;
+    }
+}
+
 bool openSurfacePath(platform::FormatAcceptor acceptor, platform::SurfaceFormat& format, std::string& error) {
     SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
     if (!surface) {
@@ -518,9 +548,7 @@ bool windowNextEvent(WindowEvent& event) {
         }
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) sdl.geometryStale = true;
-            // The server lost what another window covered: the surface still holds it, so the next
-            // present sends the whole window, not just the rows that changed.
-            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) sdl.wholeWindowDue = true;
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) showLastPictureAgain();
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
                 reconcileHeldKeys(true);
                 event = {EventType::Activate, 0, 0, 1};
@@ -574,18 +602,7 @@ void windowUnlockAndShow() {
     sdl.pumpUnshown = false;
     if (sdl.renderer) {
         SDL_UnlockTexture(sdl.texture);
-        SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
-        if (sdl.target) {
-            // Nearest neighbour into the render target at the integer factor, then linear to the
-            // final size.
-            SDL_SetRenderTarget(sdl.renderer, sdl.target);
-            SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);
-            SDL_SetRenderTarget(sdl.renderer, nullptr);
-        }
-        SDL_RenderClear(sdl.renderer);
-        SDL_Rect dst{sdl.picture.x, sdl.picture.y, sdl.picture.w, sdl.picture.h};
-        SDL_RenderCopy(sdl.renderer, sdl.target ? sdl.target : sdl.texture, nullptr, &dst);
-        SDL_RenderPresent(sdl.renderer);
+        renderPicture();
         if (!sdl.vsync) paceFrame();
         return;
     }
