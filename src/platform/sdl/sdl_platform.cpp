@@ -78,8 +78,7 @@ struct SdlState {
     int stagingPitch = 0;
     sharp::Scaler scaler;
     std::vector<SDL_Rect> bandRects;
-    bool scaleEverything = true;
-    bool wholeWindowDue = true;
+    bool surfaceFresh = true; // just placed: the next present scales everything and sends it whole
     bool geometryStale = false;
     bool softwareAnyway = false; // the display offers nothing but software rendering
     sharp::Picture picture;      // where the picture lies in the output
@@ -309,8 +308,7 @@ bool placeSurfacePicture() {
     const SDL_PixelFormat* pf = sdl.surface->format;
     sdl.direct = sdl.picture.w == sdl.width && sdl.picture.h == sdl.height;
     SDL_FillRect(sdl.surface, nullptr, SDL_MapRGB(pf, 0, 0, 0));
-    sdl.wholeWindowDue = true;
-    sdl.scaleEverything = true;
+    sdl.surfaceFresh = true;
     if (!sdl.direct) {
         sdl.stagingPitch = sdl.width * pf->BytesPerPixel;
         sdl.staging.assign(static_cast<size_t>(sdl.stagingPitch) * sdl.height, 0);
@@ -340,13 +338,11 @@ void renderPicture() {
 // or in the surface, of which the software path otherwise sends only the rows that changed), so it
 // goes to the screen again at once: an inactive window presents nothing until it is active again.
 void showLastPictureAgain() {
-    sdl.wholeWindowDue = true;
     if (sdl.geometryStale) return; // the next present places the picture anew and sends it whole
     if (sdl.renderer) {
         if (sdl.texture) renderPicture();
     } else if (sdl.surface) {
         SDL_UpdateWindowSurface(sdl.window);
-        sdl.wholeWindowDue = false;
     }
 }
 
@@ -614,15 +610,14 @@ void windowUnlockAndShow() {
         if (SDL_MUSTLOCK(sdl.surface) && SDL_LockSurface(sdl.surface) != 0) return;
         const auto& bands =
             sdl.scaler.scale(sdl.staging.data(), sdl.stagingPitch, static_cast<uint8_t*>(sdl.surface->pixels),
-                             sdl.surface->pitch, sdl.scaleEverything);
-        sdl.scaleEverything = false;
+                             sdl.surface->pitch, sdl.surfaceFresh);
         if (SDL_MUSTLOCK(sdl.surface)) SDL_UnlockSurface(sdl.surface);
         sdl.bandRects.clear();
         for (const auto& band : bands)
             sdl.bandRects.push_back({sdl.picture.x, band.first, sdl.picture.w, band.second - band.first});
-        if (sdl.wholeWindowDue) {
+        if (sdl.surfaceFresh) {
             SDL_UpdateWindowSurface(sdl.window);
-            sdl.wholeWindowDue = false;
+            sdl.surfaceFresh = false;
         } else if (!sdl.bandRects.empty()) {
             SDL_UpdateWindowSurfaceRects(sdl.window, sdl.bandRects.data(),
                                          static_cast<int>(sdl.bandRects.size()));
