@@ -15,22 +15,49 @@ bool programCanWrite(const platform::SurfaceFormat& f) {
     return selectConverter(f.bits, f.redMask, f.greenMask, f.blueMask) != nullptr;
 }
 
-// The window procedure of the display: one platform message at a time.
-void handle(const platform::WindowEvent& e) {
+// The window procedure of the display: one platform message at a time. pressedInPump says whether
+// the button went down during the pump that delivers e.
+void handle(const platform::WindowEvent& e, bool& pressedInPump) {
     switch (e.type) {
     case platform::EventType::MouseMove:
         displayState.mouseX = e.x & 0xFFFF;
         displayState.mouseY = e.y & 0xFFFF;
         break;
-    case platform::EventType::LeftDown: displayState.leftDown = 1; break;
-    case platform::EventType::LeftUp: displayState.leftDown = 0; break;
+    case platform::EventType::LeftDown:
+        displayState.leftDown = 1;
+        displayState.releaseAtNextPump = 0;
+        pressedInPump = true;
+        break;
+    case platform::EventType::LeftUp:
+        // The program reads the button once per frame: a press that came and went within this
+        // pump would never be seen, so its release waits for the next pump.
+        if (pressedInPump)
+            displayState.releaseAtNextPump = 1;
+        else
+            displayState.leftDown = 0;
+        break;
     case platform::EventType::Wheel: displayState.wheel += e.value < 0 ? -1 : 1; break;
     case platform::EventType::Activate:
         displayState.active = e.value;
         // A release while another window has the focus never reaches us: no button stays held.
-        if (!e.value) displayState.leftDown = 0;
+        if (!e.value) {
+            displayState.leftDown = 0;
+            displayState.releaseAtNextPump = 0;
+            pressedInPump = false;
+        }
         break;
     }
+}
+
+void pump() {
+    if (displayState.releaseAtNextPump) {
+        displayState.leftDown = 0;
+        displayState.releaseAtNextPump = 0;
+    }
+    bool pressedInPump = false;
+    platform::WindowEvent e;
+    while (platform::windowNextEvent(e))
+        handle(e, pressedInPump);
 }
 
 } // namespace
@@ -56,9 +83,7 @@ int displayOpen(const char* title, int width, int height) {
 namespace {
 
 int present(const uint32_t* frame, uint32_t* finished, RowFinisher finish) {
-    platform::WindowEvent e;
-    while (platform::windowNextEvent(e))
-        handle(e);
+    pump();
     uint8_t* surface = nullptr;
     int pitch = 0;
     if (!displayState.active || !platform::windowLockSurface(surface, pitch)) {

@@ -15,7 +15,10 @@ struct DisplayState {
     int mouseX = 0; // last pointer position in output pixels (unsigned 16-bit values)
     int mouseY = 0;
     int leftDown = 0; // 1 while the left button is held
-    int wheel = 0;    // +1 / -1 per wheel message, never reset
+    // A press and its release taken in the same pump: the button reads as held until the next
+    // pump, so a click shorter than a frame (a tap, an instant click) is still seen once.
+    int releaseAtNextPump = 0;
+    int wheel = 0; // +1 / -1 per wheel message, never reset
     RowConverter converter = nullptr;
 };
 
