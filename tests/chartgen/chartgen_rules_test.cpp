@@ -149,7 +149,90 @@ TEST(SharedPlaces, APageLongerThanAScreenEndsOnABlankLine) {
     for (const auto& file : chartgen::buildChartPages(tieAtTwentieth(), {})) {
         const auto lines = compiledLines(file);
         if (lines.size() - 1 <= 32) continue;
+        // Plain: a rule there would stand where the arrow keys never bring it into view.
         EXPECT_EQ(lines[lines.size() - 2].text.find_first_not_of(' '), std::string::npos) << file.name;
+        EXPECT_EQ(lines[lines.size() - 2].ruleFlag, "0") << file.name;
+    }
+}
+
+// Nine groups on distinct places, two sharing the tenth, and nine more below: a separator after
+// the tenth row would fall between the two groups of the tenth place.
+TEST(SharedPlaces, TheAlltimeBlocksOfTenNeverSplitAPlace) {
+    std::vector<Release> table;
+    for (int i = 0; i < 20; ++i) {
+        const int demos = i < 9 ? 40 - i : i < 11 ? 30 : 29 - i;
+        for (int d = 0; d < demos; ++d)
+            table.push_back(release(name(i), Demo, 1 + d % 12, 1 + d / 12));
+    }
+    const auto alltime = compiledLines(chartgen::buildChartPages(table, {})[5]);
+    const auto* first = lineWith(alltime, " " + name(0) + " ");
+    ASSERT_NE(first, nullptr);
+    std::vector<std::string> rows; // the place column of each row, "--" for a separator
+    for (const auto* l = first; l < &alltime.back() && l->ruleFlag != "4"; ++l)
+        rows.push_back(l->ruleFlag == "8" ? "--" : l->text.substr(0, 6));
+    const std::vector<std::string> expected = {"    1.", "    2.", "    3.", "    4.", "    5.", "    6.",
+                                               "    7.", "    8.", "    9.", "   10.", "      ", "--",
+                                               "   12.", "   13.", "   14.", "   15.", "   16.", "   17.",
+                                               "   18.", "   19.", "   20."};
+    EXPECT_EQ(rows, expected);
+
+    // The rule itself, on ranks that skip over a multiple of ten.
+    std::vector<chartgen::RankedGroup> chart(6);
+    const int ranks[] = {9, 9, 9, 12, 20, 21};
+    for (size_t i = 0; i < chart.size(); ++i)
+        chart[i].rank = ranks[i];
+    std::vector<bool> after;
+    for (size_t i = 0; i < chart.size(); ++i)
+        after.push_back(chartgen::separatorAfter(chart, i));
+    EXPECT_EQ(after, (std::vector<bool>{false, false, true, false, true, false}));
+}
+
+TEST(KindsBar, EveryKindWithAReleaseGetsACell) {
+    struct Case {
+        std::array<int, 6> counts;
+        std::array<int, 6> cells;
+    };
+    const Case cases[] = {
+        {{14, 45, 9, 1, 6, 4}, {11, 33, 7, 1, 5, 3}},   // one graphics pack among 79 releases
+        {{0, 157, 0, 1, 0, 1}, {0, 58, 0, 1, 0, 1}},    // two small kinds, the widest run pays
+        {{10, 20, 30, 0, 0, 0}, {10, 20, 30, 0, 0, 0}}, // exact shares stay as they are
+        {{1, 1, 1, 1, 1, 1}, {10, 10, 10, 10, 10, 10}}, // equal shares
+        {{200, 1, 1, 1, 1, 1}, {55, 1, 1, 1, 1, 1}},    // five kinds below half a cell
+        {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}},       // nothing released
+    };
+    for (const Case& c : cases) {
+        const auto cells = chartgen::stackedCells(c.counts, 60);
+        EXPECT_EQ(cells, c.cells) << c.counts[0] << " " << c.counts[1] << " " << c.counts[3];
+    }
+    // On page 4 the same group's bar: demo P, intro G, music J, graphics D, tool 7, game M.
+    std::vector<Release> table;
+    const int counts[6] = {14, 45, 9, 1, 6, 4};
+    for (int k = 0, n = 0; k < 6; ++k)
+        for (int i = 0; i < counts[k]; ++i, ++n)
+            table.push_back(release("HOUND", k, 1 + n % 12, 1 + n / 12));
+    const auto stats = compiledLines(chartgen::buildChartPages(table, {})[2]);
+    const auto* kinds = lineWith(stats, "  KINDS ");
+    ASSERT_NE(kinds, nullptr);
+    EXPECT_EQ(kinds->colourMap.substr(8, 60), std::string(11, 'P') + std::string(33, 'G') +
+                                                  std::string(7, 'J') + "D" + std::string(5, '7') +
+                                                  std::string(3, 'M'));
+}
+
+// November: 22 groups on 22 distinct places, so the twenty-first and twenty-second were never
+// printed. In December those two show "--" under LAST, the twentieth its place.
+TEST(SharedPlaces, LastIsBlankForAPlaceBelowThePrintedChart) {
+    std::vector<Release> table;
+    for (int i = 0; i < 22; ++i)
+        for (int d = 0; d < 30 - i; ++d)
+            table.push_back(release(name(i), Demo, 11, 1 + d % 28));
+    for (int i : {19, 20, 21})
+        table.push_back(release(name(i), Demo, 12, 1));
+    const auto chart = compiledLines(chartgen::buildChartPages(table, {})[0]);
+    for (const auto& [i, last] :
+         std::vector<std::pair<int, std::string>>{{19, "20"}, {20, "--"}, {21, "--"}}) {
+        const auto* row = lineWith(chart, " " + name(i) + " ");
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->text.substr(row->text.size() - 3), " " + last) << name(i);
     }
 }
 

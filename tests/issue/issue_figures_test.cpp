@@ -192,8 +192,10 @@ std::vector<Claim> claims() {
                  Scene::of(dec, "RADISH KING").kinds == std::array<int, 6>{0, 1, 0, 1, 0, 1}});
     c.push_back({2, "pinewire climbed from " + ordinal(Scene::of(nov, "PINEWIRE").rank) + " to share " +
                         ordinal(Scene::of(dec, "PINEWIRE").rank) + " place"});
-    c.push_back({2, "chalkbyte from " + ordinal(Scene::of(nov, "CHALKBYTE").rank) + " to " +
-                        ordinal(Scene::of(dec, "CHALKBYTE").rank)});
+    // Below the printed twenty, LAST shows two dashes, not a place the reader never saw.
+    c.push_back(
+        {2, "chalkbyte from below november's printed twenty to " + ordinal(Scene::of(dec, "CHALKBYTE").rank),
+         Scene::of(nov, "CHALKBYTE").rank > 20});
     int shown = 0, fresh = 0;
     std::vector<std::string> oneDemo;
     for (const RankedGroup& g : dec) {

@@ -80,6 +80,16 @@ std::vector<int> yearTotals(const std::vector<Release>& releases, int from, int 
 // The latest month that has a release, as year * 100 + month; 0 for an empty table.
 int latestMonth(const std::vector<Release>& releases);
 
+// The cells of a stacked bar of `width` cells, one run per kind: the shares rounded along the
+// running total, then a kind that rounded to nothing takes one cell from the widest run, so every
+// kind with a release shows. All zero for no releases.
+std::array<int, KindCount> stackedCells(const std::array<int, KindCount>& counts, int width);
+
+// Places of a chart are shown in blocks of ten, 1-10, 11-20 and so on, with a separator between
+// blocks; a shared place belongs to the block of its rank, so it is never split. True when a
+// separator goes between rows i and i + 1 of the chart.
+bool separatorAfter(const std::vector<RankedGroup>& chart, size_t i);
+
 // Text in block letters made of half blocks: four rows of equal width, letters A-Z, digits and
 // spaces (other characters are left out). Six columns a letter, the last one's gap trimmed.
 std::vector<std::u32string> blockLetters(std::string_view text);

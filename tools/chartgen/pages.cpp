@@ -279,8 +279,12 @@ Page monthlyChart(const Scene& s) {
         rankAndName(l, chart, i);
         kindCells(g, l);
         l.right(std::to_string(g.releases), 63, Count).right(std::to_string(g.points), 71, Lead);
+        // Last month's printed chart is the only one a reader saw: a place below it is "--".
         const RankedGroup* last = find(lastChart, g.group);
-        l.right(last ? std::to_string(last->rank) : "NEW", 78, last ? Text : Heading);
+        if (!last)
+            l.right("NEW", 78, Heading);
+        else
+            l.right(last->rank <= MonthlyPlaces ? std::to_string(last->rank) : "--", 78, Text);
     }
     if (chart.empty()) page.line().add("  No releases this month.", Text);
     // The rows and the notes below them fit one screen of 31 lines.
@@ -294,7 +298,7 @@ Page monthlyChart(const Scene& s) {
                         " groups in " + monthWord(s.month % 100) + " " + std::to_string(s.month / 100) +
                         "; " + monthWord(before % 100) + " had " + std::to_string(totalBefore) + ".",
                     Text);
-    page.line().add("  LAST is the group's place in last month's chart; NEW: no release then.", Dim);
+    page.line().add("  LAST: place last month, -- below the printed places; NEW: no release then.", Dim);
     page.line().add("  Points: demo 5, intro 4, game 4, music disk 3, tool 3, graphics 2.", Dim);
     return page;
 }
@@ -440,13 +444,9 @@ void groupSection(Page& page, const Scene& s, const std::string& group, const Gr
     // The kinds as one stacked bar of 60 cells, then the counts under it.
     Line& stack = page.line();
     stack.add("  KINDS ", Heading);
-    int cellsUsed = 0, runningCount = 0;
-    for (int k = 0; k < KindCount; ++k) {
-        runningCount += all.kinds[k];
-        const int until = (runningCount * 60 + all.releases / 2) / all.releases;
-        stack.add(std::u32string(size_t(until - cellsUsed), U'\u2588'), KindColours[k]);
-        cellsUsed = until;
-    }
+    const auto cells = stackedCells(all.kinds, 60);
+    for (int k = 0; k < KindCount; ++k)
+        stack.add(std::u32string(size_t(cells[k]), U'\u2588'), KindColours[k]);
     Line& legend = page.line();
     legend.to(8);
     for (int k = 0; k < KindCount; ++k)
@@ -631,7 +631,7 @@ Page alltimeStats(const Scene& s) {
             years[y] ? l.right(std::to_string(years[y]), 25 + 4 * int(y), Count)
                      : l.right(".", 25 + 4 * int(y), Dim);
         l.right(std::to_string(g.releases), 68, Count).right(std::to_string(g.points), 76, Lead);
-        if (i % 10 == 9 && i + 1 < chart.size()) page.line('8');
+        if (separatorAfter(chart, i)) page.line('8');
     }
     page.line('4');
     const auto years = yearTotals(s.releases, s.firstYear, s.year);
@@ -715,8 +715,9 @@ constexpr size_t ScreenLines = 32;
 
 bool endsShort(const pagec::PageOut& page) {
     if (page.lines.size() < 2 || page.lines.size() - 1 <= ScreenLines) return false;
-    const std::string& last = page.lines[page.lines.size() - 2].text;
-    return last.find_first_not_of(' ') != std::string::npos;
+    const pagec::LineOut& last = page.lines[page.lines.size() - 2];
+    return last.text.find_first_not_of(' ') != std::string::npos ||
+           (!last.ruleFlag.empty() && last.ruleFlag != "0");
 }
 
 bool readFile(const std::filesystem::path& p, std::string& text) {
@@ -733,6 +734,33 @@ bool readFile(const std::filesystem::path& p, std::string& text) {
 } // namespace
 
 const int ChartPages[ChartPageCount] = {1, 3, 4, 5, 7, 8};
+
+std::array<int, KindCount> stackedCells(const std::array<int, KindCount>& counts, int width) {
+    std::array<int, KindCount> cells{};
+    int total = 0;
+    for (int n : counts)
+        total += n;
+    if (total == 0) return cells;
+    int used = 0, running = 0;
+    for (int k = 0; k < KindCount; ++k) {
+        running += counts[k];
+        const int until = (running * width + total / 2) / total;
+        cells[k] = until - used;
+        used = until;
+    }
+    for (int k = 0; k < KindCount; ++k) {
+        if (counts[k] == 0 || cells[k] > 0) continue;
+        const int widest = int(std::max_element(cells.begin(), cells.end()) - cells.begin());
+        if (cells[widest] < 2) break; // more kinds than cells: nothing left to give
+        --cells[widest];
+        cells[k] = 1;
+    }
+    return cells;
+}
+
+bool separatorAfter(const std::vector<RankedGroup>& chart, size_t i) {
+    return i + 1 < chart.size() && (chart[i].rank - 1) / 10 != (chart[i + 1].rank - 1) / 10;
+}
 
 bool checkNotes(const Notes& notes, const std::string& file, std::vector<std::string>& faults) {
     if (std::find(std::begin(ChartPages), std::end(ChartPages), notes.page) == std::end(ChartPages)) {
