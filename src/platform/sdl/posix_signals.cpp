@@ -1,0 +1,29 @@
+// The shutdown request on POSIX: SIGINT and SIGTERM ask for the program's clean shutdown.
+#include "platform/platform.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <csignal>
+
+namespace {
+
+std::atomic<bool> quitFlag{false};
+
+void onSignal(int) { quitFlag = true; }
+
+} // namespace
+
+namespace platform {
+
+void initShutdownSignals() {
+    // Our own handlers: SIGINT/SIGTERM request the program's clean shutdown, while a window close
+    // request stays ignored. The hint must be set before SDL starts, or SDL installs its own.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+}
+
+bool quitSignalled() { return quitFlag.load(); }
+
+} // namespace platform
