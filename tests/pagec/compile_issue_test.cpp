@@ -223,7 +223,8 @@ TEST_F(PagecCommand, UnreadableFilesAndBadArguments) {
     fs::remove(dir / "p9.txt");
     std::string err;
     EXPECT_EQ(run(err), 1);
-    EXPECT_EQ(err, (dir / "p9.txt").string() + ": cannot read\npagec: 1 fault; nothing written\n");
+    EXPECT_EQ(err, (dir / "p9.txt").string() +
+                       ": cannot read: No such file or directory\npagec: 1 fault; nothing written\n");
     EXPECT_FALSE(fs::exists(dir / "out.cpp"));
 
     std::ostringstream e;

@@ -1,6 +1,7 @@
 // The chart and statistics pages, laid out in the page source format, and the command line.
 #include "chartgen.h"
 #include "pagec.h"
+#include "tool_io.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -720,17 +721,6 @@ bool endsShort(const pagec::PageOut& page) {
            (!last.ruleFlag.empty() && last.ruleFlag != "0");
 }
 
-bool readFile(const std::filesystem::path& p, std::string& text) {
-    std::error_code failed;
-    if (std::filesystem::is_directory(p, failed)) return false;
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return !in.bad();
-}
-
 } // namespace
 
 const int ChartPages[ChartPageCount] = {1, 3, 4, 5, 7, 8};
@@ -868,8 +858,9 @@ bool readNotes(const std::string& dir, std::vector<Notes>& notes, std::ostream& 
             continue;
         }
         Notes n{(name[0] - '0') * 10 + (name[1] - '0'), (fs::path(dir).filename() / name).string(), {}};
-        if (!readFile(p, n.text)) {
-            faults.push_back(p.string() + ": cannot read");
+        toolio::Diagnostic fault;
+        if (!toolio::readText(p.string(), n.text, fault)) {
+            faults.push_back(toolio::format(fault));
             continue;
         }
         for (const Notes& other : notes)
@@ -884,46 +875,22 @@ bool readNotes(const std::string& dir, std::vector<Notes>& notes, std::ostream& 
     return faults.empty();
 }
 
-// Writes every page to a temporary file first and renames them only when all were written, so
-// the folder holds either the old set or the new one.
+// The six pages are one output set: the folder holds either the old set or the new one.
 bool writePages(const std::filesystem::path& dir, const std::vector<PageFile>& pages, std::ostream& err) {
-    namespace fs = std::filesystem;
     std::error_code failed;
-    if (!fs::is_directory(dir, failed)) {
+    if (!std::filesystem::is_directory(dir, failed)) {
         err << dir.string() << ": not a folder\n";
         return false;
     }
+    toolio::OutputSet set;
     for (const PageFile& page : pages)
-        if (fs::exists(dir / page.name, failed) && !fs::is_regular_file(dir / page.name, failed)) {
-            err << (dir / page.name).string() << ": in the way of a page, not a file\n";
-            return false;
-        }
-    std::vector<fs::path> temporaries;
-    auto removeTemporaries = [&] {
-        for (const fs::path& t : temporaries)
-            fs::remove(t, failed);
-    };
-    for (const PageFile& page : pages) {
-        const fs::path temporary = dir / ("." + page.name + ".tmp");
-        temporaries.push_back(temporary);
-        std::ofstream out(temporary, std::ios::binary);
-        out << page.text;
-        out.close();
-        if (!out) {
-            err << temporary.string() << ": cannot write\n";
-            removeTemporaries();
-            return false;
-        }
-    }
-    for (size_t i = 0; i < pages.size(); ++i) {
-        fs::rename(temporaries[i], dir / pages[i].name, failed);
-        if (failed) {
-            err << (dir / pages[i].name).string() << ": cannot write: " << failed.message() << "\n";
-            removeTemporaries();
-            return false;
-        }
-    }
-    return true;
+        set.add((dir / page.name).string(), page.text);
+    toolio::Diagnostic fault;
+    const bool written = set.commit(fault);
+    for (const toolio::Diagnostic& n : set.notices())
+        toolio::report(err, n);
+    if (!written) toolio::report(err, fault);
+    return written;
 }
 
 int generate(const std::vector<std::string>& args, std::ostream& err) {
@@ -941,15 +908,16 @@ int generate(const std::vector<std::string>& args, std::ostream& err) {
     }
     if (table.empty() || outDir.empty()) return usage(err);
     std::string csv;
-    if (!readFile(table, csv)) {
-        err << table << ": cannot read\n";
+    toolio::Diagnostic fault;
+    if (!toolio::readText(table, csv, fault)) {
+        toolio::report(err, fault);
         return 1;
     }
     std::vector<Release> releases;
     std::vector<TableFault> faults;
     if (!parseReleases(csv, releases, faults)) {
         for (const TableFault& f : faults)
-            err << table << ":" << f.line << ": " << f.message << "\n";
+            toolio::report(err, toolio::Diagnostic{table, f.line, 0, f.message});
         return 1;
     }
     if (releases.empty()) {

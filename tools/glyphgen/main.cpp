@@ -21,8 +21,9 @@ int usage() {
 bool loadFont(const char* path, ScreenFont& font) {
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!toolio::readFile(path, bytes, error)) {
-        std::fprintf(stderr, "%s: %s\n", path, error.c_str());
+    toolio::Diagnostic fault;
+    if (!toolio::readFile(path, bytes, fault)) {
+        toolio::report(fault);
         return false;
     }
     if (!parseScreenFont(bytes, font, error)) {
@@ -60,6 +61,7 @@ int run(int argc, char** argv) {
     if (argc < 2) return usage();
     std::string verb = argv[1];
     std::string error;
+    toolio::Diagnostic fault;
     if (verb == "import" && argc == 5) {
         ScreenFont thin, bold;
         if (!loadFont(argv[2], thin) || !loadFont(argv[3], bold)) return 1;
@@ -71,16 +73,16 @@ int run(int argc, char** argv) {
                 source.thin[code].reset();
                 source.bold[code].reset();
             }
-        if (!toolio::writeFile(argv[4], formatGlyphSource(source), error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
+        if (!toolio::writeFile(argv[4], formatGlyphSource(source), fault)) {
+            toolio::report(fault);
             return 1;
         }
         return 0;
     }
     if (verb == "build" && argc == 4) {
         std::string text;
-        if (!toolio::readFile(argv[2], text, error)) {
-            std::fprintf(stderr, "%s: %s\n", argv[2], error.c_str());
+        if (!toolio::readText(argv[2], text, fault)) {
+            toolio::report(fault);
             return 1;
         }
         GlyphSource source;
@@ -101,8 +103,11 @@ int run(int argc, char** argv) {
         outputs.add(dir + "/glyphs.idx", sheet);
         outputs.add(dir + "/glyphs.pal", std::vector<uint8_t>(pal.begin(), pal.end()));
         outputs.add(dir + "/glyphs-preview.png", preview(sheet, pal));
-        if (!outputs.commit(error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
+        const bool written = outputs.commit(fault);
+        for (const toolio::Diagnostic& n : outputs.notices())
+            toolio::report(n);
+        if (!written) {
+            toolio::report(fault);
             return 1;
         }
         return 0;

@@ -12,8 +12,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string text, error;
-    if (!toolio::readFile(argv[1], text, error)) {
-        std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
+    toolio::Diagnostic fault;
+    if (!toolio::readText(argv[1], text, fault)) {
+        toolio::report(fault);
         return 1;
     }
     introfont::BuiltFont font;
@@ -33,8 +34,11 @@ int main(int argc, char** argv) {
     outputs.add(dir + "/intro_font.idx", font.indices);
     outputs.add(dir + "/intro_font.pal", font.palette);
     outputs.add(dir + "/intro_font_preview.png", introfont::encodePng(w, h, preview.data()));
-    if (!outputs.commit(error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    const bool written = outputs.commit(fault);
+    for (const toolio::Diagnostic& n : outputs.notices())
+        toolio::report(n);
+    if (!written) {
+        toolio::report(fault);
         return 1;
     }
     return 0;

@@ -76,8 +76,9 @@ bool decodeLines(const SourceFile& source, std::vector<Line>& lines, std::vector
         if (valid && (cp < Smallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
             valid = false;
         if (!valid) {
-            addFault(faults, source.name, current.number, static_cast<int>(current.cps.size()) + 1,
-                     "malformed UTF-8: the file must be saved as UTF-8");
+            const int column = static_cast<int>(current.cps.size()) + 1;
+            addFault(faults, source.name, current.number, column,
+                     toolio::malformedUtf8(source.name, current.number, column).message);
             ok = false;
             // Skip the rest of this line: its columns cannot be trusted.
             while (i < s.size() && s[i] != '\n')
@@ -313,11 +314,6 @@ bool startsWith(const std::u32string& s, std::u32string_view prefix) {
 }
 
 } // namespace
-
-std::string formatFault(const Fault& f) {
-    if (f.line <= 0) return f.file + ": " + f.message;
-    return f.file + ":" + std::to_string(f.line) + ":" + std::to_string(f.column) + ": " + f.message;
-}
 
 namespace {
 
@@ -627,7 +623,8 @@ const WordKey* lineKey(const SourceFile& source, const Line& line, size_t eq,
 bool parseTexts(const SourceFile& source, WordsOut& words, std::vector<Fault>& faults) {
     const size_t faultsBefore = faults.size();
     std::vector<Line> lines;
-    decodeLines(source, lines, faults);
+    // A line cut at a malformed byte would be misread (as a quote left open); say only what is wrong.
+    if (!decodeLines(source, lines, faults)) return false;
     WordsOut out;
     std::map<std::string, int> seen; // key -> line
 
@@ -796,15 +793,15 @@ int runPagec(const std::vector<std::string>& args, std::ostream& err) {
     std::vector<SourceFile> pages;
     for (const std::string& path : pagePaths) {
         SourceFile s{path, {}};
-        std::string error;
-        if (!toolio::readFile(path, s.text, error))
-            faults.push_back(Fault{path, 0, 0, error});
+        Fault fault;
+        if (!toolio::readText(path, s.text, fault))
+            faults.push_back(fault);
         else
             pages.push_back(std::move(s));
     }
     SourceFile texts{textsPath, {}};
-    std::string error;
-    if (!toolio::readFile(textsPath, texts.text, error)) faults.push_back(Fault{textsPath, 0, 0, error});
+    Fault fault;
+    if (!toolio::readText(textsPath, texts.text, fault)) faults.push_back(fault);
 
     IssueOut issue;
     if (faults.empty()) compileIssue(pages, texts, issue, faults);
@@ -817,8 +814,13 @@ int runPagec(const std::vector<std::string>& args, std::ostream& err) {
     }
 
     // Written beside the target and renamed, so a failed run never leaves half a file behind.
-    if (!toolio::writeFile(outPath, emitSource(issue), error)) {
-        err << error << "\n";
+    toolio::OutputSet out;
+    out.add(outPath, emitSource(issue));
+    const bool written = out.commit(fault);
+    for (const Fault& n : out.notices())
+        toolio::report(err, n);
+    if (!written) {
+        toolio::report(err, fault);
         return 1;
     }
     return 0;

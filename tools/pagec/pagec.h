@@ -1,6 +1,8 @@
 // The page compiler: turns the page sources and texts file into the generated content source.
 #pragma once
 
+#include "tool_io.h"
+
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -19,15 +21,10 @@ struct SourceFile {
 };
 
 // One fault in a source, at a 1-based line and column (columns count characters, not bytes).
-struct Fault {
-    std::string file;
-    int line = 0;
-    int column = 0;
-    std::string message;
-};
+using Fault = toolio::Diagnostic;
 
 // "file:line:column: message"; "file: message" when the fault has no position.
-std::string formatFault(const Fault& fault);
+inline std::string formatFault(const Fault& fault) { return toolio::format(fault); }
 
 // One page line in code page 437: text up to 80 characters, maps of exactly 80, a one-character flag.
 struct LineOut {

@@ -69,8 +69,9 @@ int main(int argc, char** argv) {
 
     std::vector<uint8_t> prg;
     std::string error;
-    if (!toolio::readFile(files[0], prg, error)) {
-        std::fprintf(stderr, "%s: %s\n", files[0].c_str(), error.c_str());
+    toolio::Diagnostic fault;
+    if (!toolio::readFile(files[0], prg, fault)) {
+        toolio::report(fault);
         return 1;
     }
     std::vector<uint8_t> sid = psid::buildPsidFromPrg(fields, prg, error);
@@ -78,8 +79,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", files[0].c_str(), error.c_str());
         return 1;
     }
-    if (!toolio::writeFile(files[1], std::string(sid.begin(), sid.end()), error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    if (!toolio::writeFile(files[1], std::string(sid.begin(), sid.end()), fault)) {
+        toolio::report(fault);
         return 1;
     }
     return 0;

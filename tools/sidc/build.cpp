@@ -1,11 +1,10 @@
 // Builds a tune file: compiles the source, assembles the driver with its data, wraps it as PSID.
 #include "psid_builder.h"
 #include "sidc.h"
+#include "tool_io.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -14,12 +13,6 @@ extern char** environ;
 namespace sidc {
 
 namespace {
-
-bool writeText(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    return static_cast<bool>(out);
-}
 
 // Runs a program with arguments, no shell; true when it exits with status 0.
 bool run(const std::vector<std::string>& args, std::string& error) {
@@ -60,14 +53,18 @@ bool buildTune(const std::string& sourceText, const std::string& driverText, con
     // One source: the driver, then the tables it reads.
     const std::string asmPath = workDir + "/" + stem + ".asm";
     const std::string prgPath = workDir + "/" + stem + ".prg";
-    if (!writeText(asmPath, driverText + "\n" + compiled.dataAsm)) {
-        error = "cannot write " + asmPath;
+    toolio::Diagnostic fault;
+    if (!toolio::writeFile(asmPath, driverText + "\n" + compiled.dataAsm, fault)) {
+        error = toolio::format(fault);
         return false;
     }
     if (!run({tassPath, "-q", "-Wall", "-o", prgPath, asmPath}, error)) return false;
 
-    std::ifstream in(prgPath, std::ios::binary);
-    std::vector<uint8_t> prg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> prg;
+    if (!toolio::readFile(prgPath, prg, fault)) {
+        error = toolio::format(fault);
+        return false;
+    }
     if (prg.size() < 3) {
         error = "the assembler wrote no program";
         return false;

@@ -62,8 +62,9 @@ int run(int argc, char** argv) {
     }
     if (files.empty()) return usage();
     std::string source, error;
-    if (!toolio::readFile(files[0], source, error)) {
-        std::fprintf(stderr, "%s: %s\n", files[0].c_str(), error.c_str());
+    toolio::Diagnostic fault;
+    if (!toolio::readText(files[0], source, fault)) {
+        toolio::report(fault);
         return 1;
     }
     if (lengths) {
@@ -80,8 +81,8 @@ int run(int argc, char** argv) {
     }
     if (files.size() != 2 || tass.empty() || driver.empty() || work.empty()) return usage();
     std::string driverText;
-    if (!toolio::readFile(driver, driverText, error)) {
-        std::fprintf(stderr, "%s: %s\n", driver.c_str(), error.c_str());
+    if (!toolio::readText(driver, driverText, fault)) {
+        toolio::report(fault);
         return 1;
     }
     std::error_code ec;
@@ -96,8 +97,8 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", located(files[0], error).c_str());
         return 1;
     }
-    if (!toolio::writeFile(files[1], std::string(sid.begin(), sid.end()), error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    if (!toolio::writeFile(files[1], std::string(sid.begin(), sid.end()), fault)) {
+        toolio::report(fault);
         return 1;
     }
     return 0;

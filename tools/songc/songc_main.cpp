@@ -27,9 +27,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: songc input.song output.xm\n");
         return 2;
     }
-    std::string text, error;
-    if (!toolio::readFile(argv[1], text, error)) {
-        std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
+    std::string text;
+    toolio::Diagnostic fault;
+    if (!toolio::readText(argv[1], text, fault)) {
+        toolio::report(fault);
         return 1;
     }
     std::vector<uint8_t> bytes;
@@ -42,8 +43,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", located(argv[1], e.what()).c_str());
         return 1;
     }
-    if (!toolio::writeFile(argv[2], std::string(bytes.begin(), bytes.end()), error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    if (!toolio::writeFile(argv[2], std::string(bytes.begin(), bytes.end()), fault)) {
+        toolio::report(fault);
         return 1;
     }
     return 0;
