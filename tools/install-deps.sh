@@ -13,6 +13,7 @@ packages=(
   python3-fonttools python3-brotli chromium
   emscripten node-acorn nodejs
   clang libclang-rt-14-dev
+  dpkg-dev libgcrypt20-dev libgpg-error-dev libasound2-dev libpulse-dev
 )
 
 # The browser test installs puppeteer-core with npm; some node builds bring their own npm.
