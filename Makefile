@@ -6,7 +6,7 @@ CMAKE_ARGS ?=
 # The sanitizer runs of `make test`; SANITIZERS=0 skips them for a quick local run.
 SANITIZERS ?= 1
 
-.PHONY: all deps configure build run test test-release test-asan test-tsan bench tidy assets golden export clean web web-serve
+.PHONY: all deps configure build run test test-release test-asan test-tsan bench tidy assets golden export clean web web-serve dist
 
 all: build
 
@@ -97,5 +97,15 @@ web-serve: web
 	@echo "Serving $(WEB_OUT)/ on http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C ends)"
 	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_OUT)
 
+# The releases readers download, in dist/: the Linux program with its libraries linked in (built
+# in $(DIST_BUILD)), the Windows program, the browser edition and the site, and SHA256SUMS.
+DIST_BUILD ?= $(BUILD)-static
+dist: configure
+	@JOBS=$(JOBS) cmake/dist/linux.sh . $(DIST_BUILD) dist >/dev/null
+	@$(MAKE) --no-print-directory windows JOBS=$(JOBS)
+	@$(MAKE) --no-print-directory web JOBS=$(JOBS)
+	@$(MAKE) --no-print-directory export JOBS=$(JOBS)
+	@cmake/dist/dist.sh . dist build-windows/quillmere.exe $(WEB_OUT) $(BUILD)/export
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BENCH_BUILD) $(BUILD)-wasm $(WEB_OUT)
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BENCH_BUILD) $(BUILD)-wasm $(WEB_OUT) $(DIST_BUILD) dist

@@ -2,7 +2,8 @@
 """Packs release files into a .tar.gz or .zip under one top folder, byte for byte the same from the
 same inputs: sorted entries, one timestamp, no owners, and modes that say only whether a file runs.
 
-Usage: pack.py ARCHIVE TOP NAME=PATH...   (a PATH that is a folder is packed with all it holds)
+Usage: pack.py ARCHIVE TOP NAME=PATH...
+A PATH that is a folder is packed with all it holds, under NAME (. for the top folder itself).
 The archive is written beside itself and renamed into place, so a failed run leaves no half file.
 """
 import gzip
@@ -23,14 +24,16 @@ def entries(specs):
         name, sep, path = spec.partition("=")
         if not sep or not name or not path:
             sys.exit(f"pack.py: '{spec}' is not NAME=PATH")
+        if os.path.isabs(name) or ".." in name.split("/"):
+            sys.exit(f"pack.py: '{name}' would lie outside the archive's folder")
         if os.path.isdir(path):
             for root, dirs, files in os.walk(path):
                 dirs.sort()
                 for f in files:
                     full = os.path.join(root, f)
-                    found[os.path.join(name, os.path.relpath(full, path))] = full
+                    found[os.path.normpath(os.path.join(name, os.path.relpath(full, path)))] = full
         elif os.path.isfile(path):
-            found[name] = path
+            found[os.path.normpath(name)] = path
         else:
             sys.exit(f"pack.py: {path}: no such file")
     return sorted(found.items())
