@@ -6,7 +6,7 @@ packages=(
   cmake g++ make pkg-config clang-format clang-tidy
   libsdl2-dev libx11-dev libxmp-dev libsidplayfp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libfreetype-dev zlib1g-dev fonts-dejavu-core
+  libfreetype-dev zlib1g-dev libpng-dev fonts-dejavu-core strace
   xvfb xdotool imagemagick x11-utils xfonts-base
   64tass gdb openmpt123 sidplayfp sox valgrind
   python3

@@ -1,13 +1,8 @@
-// The glyph source parser, the 14-to-12 row fitting, the sheet builder and the PNG encoder.
+// The glyph source parser, the 14-to-12 row fitting, and the sheet builder.
 #include "glyph_sheet.h"
 #include "glyph_source.h"
-#include "png_write.h"
 
 #include <gtest/gtest.h>
-
-#ifdef QUILL_HAVE_ZLIB
-#include <zlib.h>
-#endif
 
 using namespace glyphgen;
 
@@ -213,34 +208,6 @@ TEST(Sheet, PaletteHoldsTheTwelveUsedEntries) {
     for (int i = 0; i < 12; ++i)
         for (int k = 0; k < 3; ++k)
             EXPECT_EQ(p[i * 3 + k], expected[i][k]) << i;
-}
-
-TEST(Png, HeaderAndPixelsSurviveADecoder) {
-    std::vector<uint32_t> px(37 * 5);
-    for (size_t i = 0; i < px.size(); ++i)
-        px[i] = i % 7 < 3 ? 0x102030u : uint32_t(i * 2654435761u) & 0xFFFFFF;
-    std::vector<uint8_t> png = encodePng(px.data(), 37, 5);
-    ASSERT_GT(png.size(), 33u);
-    EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
-    EXPECT_EQ(std::string(png.begin() + 12, png.begin() + 16), "IHDR");
-#ifdef QUILL_HAVE_ZLIB
-    size_t idat = 33;
-    uint32_t len = uint32_t(png[idat]) << 24 | uint32_t(png[idat + 1]) << 16 | uint32_t(png[idat + 2]) << 8 |
-                   png[idat + 3];
-    ASSERT_EQ(std::string(png.begin() + idat + 4, png.begin() + idat + 8), "IDAT");
-    std::vector<uint8_t> raw(5 * (37 * 3 + 1));
-    uLongf rawLen = raw.size();
-    ASSERT_EQ(uncompress(raw.data(), &rawLen, png.data() + idat + 8, len), Z_OK);
-    ASSERT_EQ(rawLen, raw.size());
-    for (int y = 0; y < 5; ++y) {
-        EXPECT_EQ(raw[y * 112], 0);
-        for (int x = 0; x < 37; ++x) {
-            uint32_t p = px[y * 37 + x];
-            const uint8_t* q = &raw[y * 112 + 1 + x * 3];
-            ASSERT_EQ(uint32_t(q[0]) << 16 | uint32_t(q[1]) << 8 | q[2], p) << x << "," << y;
-        }
-    }
-#endif
 }
 
 } // namespace

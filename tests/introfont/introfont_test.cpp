@@ -1,16 +1,11 @@
-// The intro font generator: the doubling rule, the drawing format and its faults, the PNG encoder.
+// The intro font generator: the doubling rule, the drawing format and its faults.
 #include "font_builder.h"
-#include "png_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
-
-#ifdef QUILL_HAVE_ZLIB
-#include <zlib.h>
-#endif
 
 namespace {
 
@@ -108,61 +103,5 @@ TEST(BuildFont, MalformedDrawingsAreRefusedWithTheirLine) {
         EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
     }
 }
-
-#ifdef QUILL_HAVE_ZLIB
-// The raw scanlines inside a PNG, inflated by zlib.
-std::vector<uint8_t> scanlines(const std::vector<uint8_t>& png, int& width, int& height) {
-    auto big32 = [&](size_t at) {
-        return static_cast<uint32_t>(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
-    };
-    std::vector<uint8_t> idat;
-    for (size_t at = 8; at + 8 <= png.size();) {
-        const uint32_t length = big32(at);
-        const std::string type(png.begin() + static_cast<long>(at + 4),
-                               png.begin() + static_cast<long>(at + 8));
-        if (type == "IHDR") {
-            width = static_cast<int>(big32(at + 8));
-            height = static_cast<int>(big32(at + 12));
-        }
-        if (type == "IDAT")
-            idat.insert(idat.end(), png.begin() + static_cast<long>(at + 8),
-                        png.begin() + static_cast<long>(at + 8 + length));
-        at += 12 + length;
-    }
-    std::vector<uint8_t> raw(static_cast<size_t>(height) * (1 + 3 * static_cast<size_t>(width)));
-    uLongf size = raw.size();
-    EXPECT_EQ(uncompress(raw.data(), &size, idat.data(), idat.size()), Z_OK);
-    EXPECT_EQ(size, raw.size());
-    return raw;
-}
-
-TEST(Png, DecodesBackToThePicture) {
-    // Flat areas (long matches), a repeating pattern (short distances) and noise (literals).
-    const int w = 300, h = 120;
-    std::vector<uint32_t> pic(static_cast<size_t>(w) * h);
-    uint32_t seed = 12345;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            seed = seed * 1103515245u + 12345u;
-            pic[static_cast<size_t>(y) * w + x] = y < 40   ? 0x102030u
-                                                  : y < 80 ? (x % 7) * 0x010203u
-                                                           : seed >> 8;
-        }
-    int dw = 0, dh = 0;
-    const std::vector<uint8_t> raw = scanlines(encodePng(w, h, pic.data()), dw, dh);
-    ASSERT_EQ(dw, w);
-    ASSERT_EQ(dh, h);
-    for (int y = 0; y < h; ++y) {
-        const size_t row = static_cast<size_t>(y) * (1 + 3 * w);
-        ASSERT_EQ(raw[row], 0) << "filter of row " << y;
-        for (int x = 0; x < w; ++x) {
-            const uint32_t p = pic[static_cast<size_t>(y) * w + x];
-            ASSERT_EQ(raw[row + 1 + 3 * x], static_cast<uint8_t>(p >> 16)) << x << "," << y;
-            ASSERT_EQ(raw[row + 2 + 3 * x], static_cast<uint8_t>(p >> 8)) << x << "," << y;
-            ASSERT_EQ(raw[row + 3 + 3 * x], static_cast<uint8_t>(p)) << x << "," << y;
-        }
-    }
-}
-#endif
 
 } // namespace

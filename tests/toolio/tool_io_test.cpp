@@ -1,7 +1,10 @@
 // The tools' input and output layer: what it refuses to read, how an output set survives a failed
 // or interrupted rename, and the one message format.
+#include "png_encode.h"
 #include "tool_io.h"
 #include "tool_runner.h"
+
+#include <png.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -297,3 +301,55 @@ TEST_F(OutputSetTest, CleanRunSaysNothingAndLeavesOnlyTargets) {
 }
 
 } // namespace
+
+// ---- the PNG encoder -----------------------------------------------------------------------------
+
+namespace png_check {
+
+// The picture libpng reads back, as 0x00RRGGBB.
+std::vector<uint32_t> decode(const std::vector<uint8_t>& png, int& width, int& height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return {};
+    image.format = PNG_FORMAT_RGB;
+    width = int(image.width);
+    height = int(image.height);
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+    std::vector<uint32_t> px(size_t(width) * size_t(height));
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = uint32_t(rgb[i * 3]) << 16 | uint32_t(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
+    return px;
+}
+
+} // namespace png_check
+
+TEST(ToolioPng, RgbAndPalettePicturesDecodeToTheirPixels) {
+    // Flat areas, a short repeating pattern and noise; an odd width so rows do not align.
+    const int w = 301, h = 61;
+    std::vector<uint32_t> rgb(size_t(w) * h);
+    std::vector<uint8_t> index(size_t(w) * h);
+    std::array<uint8_t, 768> palette{};
+    for (int i = 0; i < 768; ++i)
+        palette[size_t(i)] = uint8_t(i * 37 + 11);
+    uint32_t seed = 12345;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const size_t i = size_t(y) * w + x;
+            rgb[i] = y < 20 ? 0x102030u : y < 40 ? (x % 7) * 0x010203u : seed >> 8;
+            index[i] = uint8_t(y < 30 ? x % 3 : seed >> 24);
+        }
+    int dw = 0, dh = 0;
+    EXPECT_EQ(png_check::decode(toolio::encodePngRgb(w, h, rgb.data()), dw, dh), rgb);
+    EXPECT_EQ(dw, w);
+    EXPECT_EQ(dh, h);
+    std::vector<uint32_t> expected(index.size());
+    for (size_t i = 0; i < index.size(); ++i)
+        expected[i] = uint32_t(palette[index[i] * 3u]) << 16 | uint32_t(palette[index[i] * 3u + 1]) << 8 |
+                      palette[index[i] * 3u + 2];
+    const std::vector<uint8_t> png = toolio::encodePngIndexed(w, h, palette, index.data());
+    EXPECT_EQ(png_check::decode(png, dw, dh), expected);
+    // Deterministic: the committed pictures regenerate byte for byte.
+    EXPECT_EQ(toolio::encodePngIndexed(w, h, palette, index.data()), png);
+}

@@ -1,6 +1,6 @@
 // glyphgen: imports glyph cuts from PC screen fonts into the glyph source, and builds the glyph sheet.
 #include "glyph_sheet.h"
-#include "png_write.h"
+#include "png_encode.h"
 #include "tool_io.h"
 
 #include <cstdio>
@@ -54,7 +54,7 @@ std::vector<uint8_t> preview(const std::vector<uint8_t>& sheet, const std::array
                         }
                 }
     }
-    return encodePng(px.data(), w, h);
+    return toolio::encodePngRgb(w, h, px.data());
 }
 
 int run(int argc, char** argv) {

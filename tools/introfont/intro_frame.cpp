@@ -4,7 +4,8 @@
 // the program after the last one. The intro's opening static takes about 95 frames of 16 ms.
 #include "app/app.h"
 #include "platform/headless/headless.h"
-#include "png_writer.h"
+#include "png_encode.h"
+#include "tool_io.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -28,8 +29,10 @@ int main(int argc, char** argv) {
     headless::setFrameHook([&](int frame, const uint32_t* pixels) {
         if (!frames.count(frame)) return;
         const std::string path = prefix + "-" + std::to_string(frame) + ".png";
-        if (!introfont::writeFile(path, introfont::encodePng(800, 600, pixels))) {
-            std::fprintf(stderr, "intro_frame: cannot write %s\n", path.c_str());
+        const std::vector<uint8_t> png = toolio::encodePngRgb(800, 600, pixels);
+        toolio::Diagnostic fault;
+        if (!toolio::writeFile(path, std::string(png.begin(), png.end()), fault)) {
+            toolio::report(fault);
             ok = false;
         }
     });

@@ -1,6 +1,6 @@
 // introfont: builds the intro font's index image, palette and preview from its glyph drawings.
 #include "font_builder.h"
-#include "png_writer.h"
+#include "png_encode.h"
 #include "tool_io.h"
 
 #include <cstdio>
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     toolio::OutputSet outputs;
     outputs.add(dir + "/intro_font.idx", font.indices);
     outputs.add(dir + "/intro_font.pal", font.palette);
-    outputs.add(dir + "/intro_font_preview.png", introfont::encodePng(w, h, preview.data()));
+    outputs.add(dir + "/intro_font_preview.png", toolio::encodePngRgb(w, h, preview.data()));
     const bool written = outputs.commit(fault);
     for (const toolio::Diagnostic& n : outputs.notices())
         toolio::report(n);

@@ -5,7 +5,8 @@
 #include "display/frame_buffer.h"
 #include "display/skin.h"
 #include "display/skins.h"
-#include "png_write.h"
+#include "png_encode.h"
+#include "tool_io.h"
 #include "viewer/scroll_state.h"
 #include "viewer/viewer_clock.h"
 
@@ -68,8 +69,10 @@ int main(int argc, char** argv) {
     for (int y = 0; y < cropH * zoom; ++y)
         for (int x = 0; x < cropW * zoom; ++x)
             pixels[size_t(y) * cropW * zoom + x] = screenBuffer.at(cropX + x / zoom, cropY + y / zoom);
-    if (!glyphgen::writeFile(out, glyphgen::encodePng(pixels.data(), cropW * zoom, cropH * zoom))) {
-        std::fprintf(stderr, "%s: cannot write\n", out.c_str());
+    const std::vector<uint8_t> png = toolio::encodePngRgb(cropW * zoom, cropH * zoom, pixels.data());
+    toolio::Diagnostic fault;
+    if (!toolio::writeFile(out, std::string(png.begin(), png.end()), fault)) {
+        toolio::report(fault);
         return 1;
     }
     return 0;

@@ -1,9 +1,10 @@
 // releasegen OUT.csv [SEED]: writes the release table.
 #include "releasegen.h"
 
+#include "tool_io.h"
+
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {
@@ -11,11 +12,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::uint64_t seed = argc == 3 ? std::strtoull(argv[2], nullptr, 10) : 38;
-    std::ofstream out(argv[1], std::ios::binary);
-    out << releasegen::generateReleases(seed);
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "releasegen: cannot write %s\n", argv[1]);
+    toolio::Diagnostic fault;
+    if (!toolio::writeFile(argv[1], releasegen::generateReleases(seed), fault)) {
+        toolio::report(fault);
         return 1;
     }
     return 0;

@@ -4,6 +4,7 @@
 // --trace prints the SID registers of the first frames (voice by voice, then the filter);
 // --notes V lists the note starts of voice V (1..3).
 #include "sid_render.h"
+#include "tool_io.h"
 
 #include <cmath>
 #include <cstdio>
@@ -39,8 +40,12 @@ int main(int argc, char** argv) {
     }
     std::vector<sidcheck::Fingerprint> prints;
     for (const std::string& name : files) {
-        std::ifstream in(name, std::ios::binary);
-        std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<uint8_t> data;
+        toolio::Diagnostic fault;
+        if (!toolio::readFile(name, data, fault)) {
+            toolio::report(fault);
+            continue;
+        }
         sidcheck::Render r = sidcheck::renderSong(data.data(), data.size(), song, seconds * 50);
         if (r.samples.empty()) {
             std::printf("%s: does not play\n", name.c_str());

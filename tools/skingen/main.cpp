@@ -11,14 +11,9 @@ int main(int argc, char** argv) {
     }
     try {
         const skingen::SkinSet skins = skingen::generateSkins(argv[1]);
-        if (!skingen::writeSkinAssets(skins, argv[2])) {
-            std::fprintf(stderr, "skingen: cannot write into %s\n", argv[2]);
-            return 1;
-        }
-        if (argc > 3 && !skingen::writeHighlightPreviews(skins, argv[3])) {
-            std::fprintf(stderr, "skingen: cannot write into %s\n", argv[3]);
-            return 1;
-        }
+        // Each set reports its own fault.
+        if (!skingen::writeSkinAssets(skins, argv[2])) return 1;
+        if (argc > 3 && !skingen::writeHighlightPreviews(skins, argv[3])) return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "skingen: %s\n", e.what());
         return 1;

@@ -3,7 +3,8 @@
 
 #include "layout.h"
 #include "paint.h"
-#include "png.h"
+#include "png_encode.h"
+#include "tool_io.h"
 
 #include <cstdio>
 
@@ -27,15 +28,27 @@ std::vector<uint8_t> storedForm(const SkinSet& skins) {
     return out;
 }
 
-bool writeSkinAssets(const SkinSet& skins, const std::string& dir) {
-    const std::vector<uint8_t> bytes = storedForm(skins);
-    FILE* f = std::fopen((dir + "/skin_pictures.bin").c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fclose(f) == 0 && ok;
-    ok = writePngIndexed(dir + "/grunge.png", Width, Height, skins.grunge.palette, skins.grunge.index) && ok;
-    ok = writePngIndexed(dir + "/carbon.png", Width, Height, skins.carbon.palette, skins.carbon.index) && ok;
+namespace {
+
+bool commitReported(toolio::OutputSet& set) {
+    toolio::Diagnostic fault;
+    const bool ok = set.commit(fault);
+    for (const toolio::Diagnostic& n : set.notices())
+        toolio::report(n);
+    if (!ok) toolio::report(fault);
     return ok;
+}
+
+} // namespace
+
+bool writeSkinAssets(const SkinSet& skins, const std::string& dir) {
+    toolio::OutputSet set;
+    set.add(dir + "/skin_pictures.bin", storedForm(skins));
+    set.add(dir + "/grunge.png",
+            toolio::encodePngIndexed(Width, Height, skins.grunge.palette, skins.grunge.index.data()));
+    set.add(dir + "/carbon.png",
+            toolio::encodePngIndexed(Width, Height, skins.carbon.palette, skins.carbon.index.data()));
+    return commitReported(set);
 }
 
 namespace {
@@ -83,9 +96,12 @@ std::vector<uint32_t> withOverlays(const IndexedPicture& p, bool grunge) {
 } // namespace
 
 bool writeHighlightPreviews(const SkinSet& skins, const std::string& dir) {
-    bool ok = writePngRgb(dir + "/grunge_highlights.png", Width, Height, withOverlays(skins.grunge, true));
-    ok = writePngRgb(dir + "/carbon_highlights.png", Width, Height, withOverlays(skins.carbon, false)) && ok;
-    return ok;
+    toolio::OutputSet set;
+    set.add(dir + "/grunge_highlights.png",
+            toolio::encodePngRgb(Width, Height, withOverlays(skins.grunge, true).data()));
+    set.add(dir + "/carbon_highlights.png",
+            toolio::encodePngRgb(Width, Height, withOverlays(skins.carbon, false).data()));
+    return commitReported(set);
 }
 
 } // namespace skingen

@@ -1,15 +1,19 @@
 // songstat: renders XM modules and prints what the tune checks measure. Usage: songstat file.xm ...
 #include "tune_check.h"
 
+#include "tool_io.h"
+
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 // --rows: one line per row heard, "order row note note ..." in the file's numbering (0 = none).
 static int dumpRows(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    toolio::Diagnostic fault;
+    if (!toolio::readFile(path, bytes, fault)) {
+        toolio::report(fault);
+        return 1;
+    }
     for (const auto& row : songc::heardRows(bytes)) {
         for (size_t i = 0; i < row.size(); ++i)
             std::printf(i ? " %d" : "%d", row[i]);
@@ -22,8 +26,13 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--rows") return dumpRows(argv[2]);
     int status = 0;
     for (int i = 1; i < argc; ++i) {
-        std::ifstream in(argv[i], std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<uint8_t> bytes;
+        toolio::Diagnostic fault;
+        if (!toolio::readFile(argv[i], bytes, fault)) {
+            toolio::report(fault);
+            status = 1;
+            continue;
+        }
         songc::TuneReport r = songc::checkTune(bytes);
         if (!r.loaded) {
             std::printf("%s: %s\n", argv[i], r.error.c_str());

@@ -9,7 +9,8 @@
 #include "intro/sid_tunes.h"
 #include "music/music.h"
 #include "pagec.h"
-#include "png_write.h"
+#include "png_encode.h"
+#include "tool_io.h"
 #include "viewer/font_sheet.h"
 #include "viewer/page_text.h"
 
@@ -62,14 +63,10 @@ std::string pageFile(int page) {
 }
 
 bool writeText(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "webexport: cannot write %s\n", path.string().c_str());
-        return false;
-    }
-    return true;
+    toolio::Diagnostic fault;
+    if (toolio::writeFile(path.string(), text, fault)) return true;
+    toolio::report(fault);
+    return false;
 }
 
 bool writeBytes(const std::filesystem::path& path, const uint8_t* bytes, size_t size) {
@@ -495,10 +492,10 @@ bool writeSite(const std::string& dir, const std::string& cellsDir) {
     for (int s = 1; s <= 2; ++s)
         ok = ok && writeText(fs::path(cellsDir) / (std::string(FontFile[s]) + ".cells"), glyphCells(s));
     const std::vector<uint32_t> icon = iconPixels();
-    ok = ok && glyphgen::writeFile((root / "images" / "icon.png").string(),
-                                   glyphgen::encodePng(icon.data(), IconSize, IconSize));
-    ok = ok && glyphgen::writeFile((root / "images" / "rule8.png").string(),
-                                   glyphgen::encodePng(animatedRule.data(), RuleWidth + 1, RuleRows));
+    const std::vector<uint8_t> iconPng = toolio::encodePngRgb(IconSize, IconSize, icon.data());
+    ok = ok && writeBytes(root / "images" / "icon.png", iconPng.data(), iconPng.size());
+    const std::vector<uint8_t> rulePng = toolio::encodePngRgb(RuleWidth + 1, RuleRows, animatedRule.data());
+    ok = ok && writeBytes(root / "images" / "rule8.png", rulePng.data(), rulePng.size());
     for (int n = 1; ok && n <= SidTuneCount; ++n)
         ok = writeBytes(root / sidFile(n), sidTunes.table.bytes[n],
                         static_cast<size_t>(sidTunes.table.lengths[n]));
