@@ -1,8 +1,8 @@
 // Every figure the articles take from the release table, recomputed from the table: a claim is a
 // phrase of a page (as the reader sees it, wrapped anywhere) and the figures it states. When the
 // table changes, the phrase built from the new figures no longer matches and the article must be
-// rewritten. The table itself: no group releases its own title, kind and platform twice, and no
-// title is used more than six times.
+// rewritten. The table itself: no group releases its own title, kind and platform twice, no
+// title is used more than three times, titles take the right article, and a tool's versions rise.
 #include "chartgen.h"
 #include "content/issue_data.h"
 
@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
@@ -467,6 +468,101 @@ std::vector<Claim> claims() {
                      return active[2008 - first] == active[2007 - first];
                  }()});
     c.push_back({12, "the charts count " + total + " releases"});
+
+    // ---- page 12: titles decided by the alphabet since the points last changed
+    std::vector<int> alphabetical; // year * 100 + month, month 0 for a year's title
+    for (int yy = 2005; yy <= y; ++yy)
+        for (int k = 0; k <= 12; ++k) {
+            const auto chart = k == 0 ? s.year_(yy) : s.month_(yy, k);
+            if (chart.size() < 2 || chart[1].rank != 1) continue;
+            int most = 0, level = 0;
+            for (const RankedGroup& g : chart)
+                if (g.rank == 1) most = std::max(most, g.releases);
+            for (const RankedGroup& g : chart)
+                level += g.rank == 1 && g.releases == most;
+            if (level > 1) alphabetical.push_back(yy * 100 + k);
+        }
+    static const char* const monthWords[] = {"",        "january",  "february", "march",  "april",
+                                             "may",     "june",     "july",     "august", "september",
+                                             "october", "november", "december"};
+    const int latest = alphabetical.empty() ? 0 : alphabetical.back();
+    c.push_back({12,
+                 "this has happened " + spelled(int(alphabetical.size())) +
+                     " times since the points last changed in 2005, most recently in " +
+                     monthWords[latest % 100] + " " + std::to_string(latest / 100),
+                 latest % 100 != 0});
+    int partyMonths = 0;
+    for (const Release& r : s.all)
+        partyMonths += r.month == 4 || r.month == 8 || r.month == 12;
+    c.push_back({12, "close to two releases in five are first shown in the months of the three big ones",
+                 partyMonths * 100 >= int(s.all.size()) * 35 && partyMonths * 100 < int(s.all.size()) * 40});
+    // The first chart ranked groups by releases alone.
+    auto busiestOf = [&](int yy, int k) {
+        std::map<std::string, int> n;
+        for (const Release& r : s.all)
+            if (r.year == yy && r.month == k) ++n[r.group];
+        std::vector<std::pair<int, std::string>> order;
+        for (const auto& [g, count] : n)
+            order.push_back({count, g});
+        std::sort(order.rbegin(), order.rend());
+        return order;
+    };
+    const auto march = busiestOf(first, 3), april = busiestOf(first, 4);
+    c.push_back(
+        {12, "counting the " + std::to_string(s.releasesIn(first, 3)) + " releases of march by hand"});
+    c.push_back(
+        {12,
+         "the first group of the month, " + lower(march[0].second) + ", won with " + spelled(march[0].first),
+         march.size() > 1 && march[1].first < march[0].first});
+    const int aprilTop = april[0].first;
+    const auto level =
+        std::count_if(april.begin(), april.end(), [&](const auto& e) { return e.first == aprilTop; });
+    c.push_back({12, "the april chart, with " + spelled(int(level)) + " groups level on " +
+                         spelled(aprilTop) + " releases each"});
+
+    // ---- page 13: the party reporter's notes
+    c.push_back(
+        {13, "a note on every one of the month's " + std::to_string(s.releasesIn(y, 8)) + " releases"});
+
+    // ---- pages 3 and 11: the winner's small files, named by their titles
+    auto sizeOf = [](const std::string& title) {
+        for (const char* size : {" 256b", " 1k", " 4k", " 64k"})
+            if (title.size() > std::strlen(size) && title.ends_with(size)) return std::string(size + 1);
+        return std::string();
+    };
+    int decIntros = 0, decSmall = 0, everIntros = 0, everSmall = 0;
+    std::string moth, tracker, demo;
+    int demoBefore = 0;
+    for (const Release& r : s.all) {
+        if (r.group != winner) continue;
+        const std::string size = sizeOf(r.title);
+        const bool small = size == "256b" || size == "1k" || size == "4k";
+        if (r.kind == Intro) everIntros += 1, everSmall += small;
+        if (r.year == y && r.month == m && r.kind == Intro) decIntros += 1, decSmall += size == "4k";
+        if (r.year == y && r.month == 10 && r.kind == Intro && size == "1k") moth = lower(r.title);
+        if (r.year == y && r.month == m && r.kind == Tool) tracker = lower(r.title);
+        if (r.kind == Demo && r.year == y && r.month == m) demo = lower(r.title);
+        if (r.kind == Demo && (r.year < y || r.month < m)) demoBefore = r.year * 100 + r.month;
+    }
+    c.push_back({11, "sixteen points, half of them earned with two intros of four kilobytes each",
+                 w.points == 16 && decIntros == 2 && decSmall == 2});
+    c.push_back({3,
+                 std::to_string(wEver.kinds[Intro]) + " are intros, and " + std::to_string(everSmall) +
+                     " of those fit in four kilobytes or less",
+                 everIntros == wEver.kinds[Intro]});
+    c.push_back({3, moth + " in october was a whole tunnel", !moth.empty()});
+    c.push_back({3, demo + " is the group's first full demo since the spring",
+                 !demo.empty() && demoBefore >= y * 100 + 3 && demoBefore <= y * 100 + 5});
+    // The tracker is the group's own: no other group released a tool of that name.
+    const std::string trackerName = tracker.substr(0, tracker.rfind(' '));
+    c.push_back({3, "add " + tracker + ", the tracker the group wrote", [&] {
+                     if (trackerName.find("tracker") == std::string::npos) return false;
+                     for (const Release& r : s.all)
+                         if (r.kind == Tool && r.group != winner &&
+                             lower(r.title).substr(0, lower(r.title).rfind(' ')) == trackerName)
+                             return false;
+                     return true;
+                 }()});
     return c;
 }
 
@@ -504,7 +600,7 @@ TEST(IssueFigures, EveryFigureOfTheArticlesIsTheTables) {
     }
 }
 
-TEST(ReleaseTable, NoProductionTwiceAndNoTitleMoreThanSixTimes) {
+TEST(ReleaseTable, NoProductionTwiceAndNoTitleMoreThanThreeTimes) {
     std::map<std::string, int> uses;
     std::set<std::string> seen;
     for (const Release& r : table()) {
@@ -513,8 +609,56 @@ TEST(ReleaseTable, NoProductionTwiceAndNoTitleMoreThanSixTimes) {
         EXPECT_TRUE(seen.insert(key).second) << "released twice: " << key;
     }
     for (const auto& [title, n] : uses)
-        EXPECT_LE(n, 6) << title;
+        EXPECT_LE(n, 3) << title;
     EXPECT_GE(uses.size(), table().size() * 3 / 4) << "titles are mostly different";
+}
+
+// "a" before a word that starts with a vowel letter reads wrong in every title of the table.
+TEST(ReleaseTable, NoABeforeAVowel) {
+    for (const Release& r : table()) {
+        const std::string t = " " + lower(r.title);
+        for (size_t at = t.find(" a "); at != std::string::npos; at = t.find(" a ", at + 1))
+            EXPECT_EQ(std::string("aeiou").find(t[at + 3]), std::string::npos) << r.title;
+    }
+}
+
+// A tool is its name and a version: the name (in any case) belongs to one group, and its
+// versions only rise from release to release in date order.
+TEST(ReleaseTable, ToolVersionsRisePerGroupAndTool) {
+    std::map<std::string, std::pair<std::string, int>> last; // name -> group, version in tenths
+    int tools = 0, sequels = 0;
+    for (const Release& r : table()) {
+        if (r.kind != Tool) continue;
+        ++tools;
+        const size_t space = r.title.rfind(' ');
+        ASSERT_NE(space, std::string::npos) << r.title;
+        const std::string name = lower(r.title.substr(0, space)), version = r.title.substr(space + 1);
+        const size_t dot = version.find('.');
+        ASSERT_TRUE(dot != std::string::npos && dot > 0 && dot + 2 == version.size()) << r.title;
+        const int tenths = std::stoi(version.substr(0, dot)) * 10 + (version[dot + 1] - '0');
+        const auto it = last.find(name);
+        if (it != last.end()) {
+            ++sequels;
+            EXPECT_EQ(it->second.first, r.group) << r.title << " belongs to " << it->second.first;
+            EXPECT_GT(tenths, it->second.second) << r.group << " " << r.title;
+        }
+        last[name] = {r.group, tenths};
+    }
+    EXPECT_GT(sequels, tools / 10) << "groups bring out new versions of their tools";
+}
+
+// Size-coders name the size of an intro; most other groups do not.
+TEST(ReleaseTable, SomeIntrosCarryASizeNotAll) {
+    int intros = 0, sized = 0;
+    for (const Release& r : table()) {
+        if (r.kind != Intro) continue;
+        ++intros;
+        const std::string t = lower(r.title);
+        for (const char* size : {" 256b", " 1k", " 4k", " 64k"})
+            sized += t.ends_with(size);
+    }
+    EXPECT_GT(sized, intros / 4);
+    EXPECT_LT(sized, intros * 3 / 4);
 }
 
 } // namespace

@@ -148,7 +148,8 @@ const char* const Places[] = {"the Deep", "Mars",     "Tomorrow", "the North", "
                               "the Moon", "Midnight", "Rain",     "Sand",      "the Void", "Winter"};
 
 // The second word lists: drawn from their own stream, so that richer titles leave the history
-// itself (dates, groups, kinds and platforms) exactly as the first stream draws it.
+// itself (dates, groups, kinds and platforms) exactly as the first stream draws it. Nouns here are
+// only nouns, so "a" or "an" in front of one always reads right.
 const char* const MoreAdjectives[] = {
     "Brittle", "Copper", "Dizzy",    "Drowsy",   "Dusty",  "Faint",     "Gilded",   "Glowing", "Grey",
     "Humming", "Icy",    "Idle",     "Inverted", "Lazy",   "Leaden",    "Little",   "Low",     "Mild",
@@ -158,22 +159,28 @@ const char* const MoreAdjectives[] = {
     "Tender",  "Thin",   "Twisted",  "Vast",     "Violet", "Wandering", "Weary",    "Wet",     "Whispering",
 };
 const char* const MoreNouns[] = {
-    "Anchor",    "Antenna",   "Aurora",  "Beacon",   "Bell",     "Bridge",  "Cathedral", "Cipher",
-    "Cloud",     "Compass",   "Crystal", "Dream",    "Dune",     "Echo",    "Falcon",    "Fountain",
-    "Furnace",   "Gate",      "Geyser",  "Harvest",  "Hive",     "Island",  "Jukebox",   "Kaleidoscope",
-    "Kite",      "Labyrinth", "Lagoon",  "Locket",   "Loom",     "Magnet",  "Monsoon",   "Nebula",
-    "Oracle",    "Pagoda",    "Parade",  "Pendulum", "Quarry",   "Radar",   "Reef",      "River",
-    "Rocket",    "Satellite", "Shadow",  "Shell",    "Spindle",  "Spire",   "Storm",     "Surf",
-    "Telescope", "Thread",    "Tower",   "Tram",     "Tunnel",   "Turbine", "Valley",    "Velvet",
-    "Volcano",   "Whale",     "Willow",  "Window",   "Zeppelin", "Zodiac",
+    "Anchor",    "Antenna",   "Aurora",    "Beacon",    "Bell",       "Bridge",   "Cathedral", "Cipher",
+    "Cloud",     "Compass",   "Crystal",   "Dream",     "Dune",       "Echo",     "Falcon",    "Fountain",
+    "Furnace",   "Gate",      "Geyser",    "Harvest",   "Hive",       "Island",   "Jukebox",   "Kaleidoscope",
+    "Kite",      "Labyrinth", "Lagoon",    "Locket",    "Loom",       "Magnet",   "Monsoon",   "Nebula",
+    "Oracle",    "Pagoda",    "Parade",    "Pendulum",  "Quarry",     "Radar",    "Reef",      "River",
+    "Rocket",    "Satellite", "Shadow",    "Shell",     "Spindle",    "Spire",    "Storm",     "Surf",
+    "Telescope", "Thread",    "Tower",     "Tram",      "Tunnel",     "Turbine",  "Valley",    "Orchid",
+    "Volcano",   "Whale",     "Willow",    "Window",    "Zeppelin",   "Zodiac",   "Igloo",     "Umbrella",
+    "Otter",     "Elevator",  "Accordion", "Hourglass", "Lighthouse", "Carousel", "Ferry",     "Owl",
 };
-const char* const MorePlaces[] = {"the Sea",  "Yesterday",  "the Harbour",  "the Attic", "Noon",
-                                  "the Lake", "the Tundra", "Ice",          "the Stars", "Home",
-                                  "the City", "Summer",     "the Basement", "the West",  "Smoke",
-                                  "Paper",    "the Tide",   "Autumn"};
+const char* const MorePlaces[] = {
+    "the Sea",      "Yesterday", "the Harbour", "the Attic",      "Noon",           "the Lake",
+    "the Tundra",   "Ice",       "the Stars",   "Home",           "the City",       "Summer",
+    "the Basement", "the West",  "Smoke",       "Paper",          "the Tide",       "Autumn",
+    "the Valley",   "Elsewhere", "the Orchard", "the Signal Box", "the Last Train", "Sunday"};
 const char* const Endings[] = {"fall", "light", "gate",  "wire",  "works",
                                "song", "field", "burst", "drift", "shine"};
 const char* const Numerals[] = {" II", " III", " IV", " V", " VI", " VII", " VIII", " IX", " X"};
+const char* const MusicForms[] = {"Tunes",   "Sessions", "Songs",    "Grooves", "Chimes",  "Lullabies",
+                                  "Ballads", "Loops",    "Sketches", "Waltzes", "Anthems", "Demos"};
+const char* const Moods[] = {"Rainy", "Late", "Sleepless", "Sunny", "Lazy", "Long", "Slow", "Lost", "Blue"};
+const char* const Times[] = {"Afternoons", "Nights", "Mornings", "Sundays", "Evenings", "Summers", "Winters"};
 
 // The words the first stream draws for a title; unused ones stay empty.
 struct Words {
@@ -230,16 +237,23 @@ std::string lowered(std::string s) {
     return s;
 }
 
+// "a Kite", "an Owl": every word of the lists that starts with a vowel letter is said with one.
+std::string withArticle(const std::string& word) {
+    const char c = word.empty() ? 'x' : char(word[0] | 0x20);
+    return (c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' ? "an " : "a ") + word;
+}
+
 // One title in the richer grammar: the first stream's words in a shape the second stream picks,
-// with words of its own.
-std::string titleFrom(Kind kind, const Words& w, Random& t) {
+// with words of its own. An intro names its size only when the group codes for size, or now and
+// then when it does not. A tool's title is its name; the version is added later, in date order.
+std::string titleFrom(Kind kind, bool sizeCoder, const Words& w, Random& t) {
     const std::string adjective = w.adjective.empty() ? t.pick(MoreAdjectives) : w.adjective;
     const std::string place = w.place.empty() ? t.pick(MorePlaces) : w.place;
     const std::string other = t.pick(MoreNouns);
     const std::string compound = w.noun + t.pick(Endings);
     switch (kind) {
     case Demo:
-        switch (t.below(10)) {
+        switch (t.below(16)) {
         case 0: return adjective + " " + w.noun;
         case 1: return w.noun + " of " + place;
         case 2: return "The " + adjective + " " + w.noun;
@@ -248,72 +262,130 @@ std::string titleFrom(Kind kind, const Words& w, Random& t) {
         case 5: return "Beyond the " + w.noun;
         case 6: return compound;
         case 7: return adjective + " " + other + " of " + place;
-        case 8: return "A " + w.noun + " for " + place;
+        case 8:
+            return (w.noun[0] == 'A' || w.noun[0] == 'E' || w.noun[0] == 'I' || w.noun[0] == 'O' ||
+                            w.noun[0] == 'U'
+                        ? "An "
+                        : "A ") +
+                   w.noun + " for " + place;
+        case 9: return "Letters to " + withArticle(other);
+        case 10: return "Under the " + adjective + " " + other;
+        case 11: return "Where the " + other + " Sleeps";
+        case 12: return "Notes on " + withArticle(other);
+        case 13: return "The " + w.noun + " Remembers";
+        case 14: return "Last " + other + " to " + place;
         default: return w.noun + " in " + place;
         }
-    case Intro:
-        switch (t.below(5)) {
-        case 0: return w.noun + " " + w.form;
-        case 1: return compound + " " + w.form;
-        case 2: return adjective + " " + w.noun + " " + w.form;
-        case 3: return other + " " + w.noun + " " + w.form;
-        default: return w.noun + " " + other + " " + w.form;
+    case Intro: {
+        std::string name;
+        switch (t.below(7)) {
+        case 0: name = w.noun; break;
+        case 1: name = compound; break;
+        case 2: name = adjective + " " + w.noun; break;
+        case 3: name = other + " " + w.noun; break;
+        case 4: name = w.noun + " " + other; break;
+        case 5: name = "Tiny " + other; break;
+        default: name = adjective + " " + other; break;
         }
-    case MusicDisk:
-        switch (t.below(5)) {
+        const bool sized = t.uniform() < (sizeCoder ? 0.85 : 0.2);
+        return sized ? name + " " + w.form : name;
+    }
+    case MusicDisk: {
+        // Drawn one by one: the order of calls inside one expression is the compiler's choice.
+        const std::string form = t.pick(MusicForms);
+        const std::string mood = t.pick(Moods);
+        const std::string time = t.pick(Times);
+        switch (t.below(11)) {
         case 0: return w.adjective + " " + w.form + " " + w.number;
         case 1: return w.form + " from " + place;
-        case 2: return w.adjective + " " + other + " " + w.form;
+        case 2: return w.adjective + " " + other + " " + form;
         case 3: return other + " " + w.form + " " + w.number;
-        default: return "Songs for a " + other;
+        case 4: return form + " for " + withArticle(adjective + " " + other);
+        case 5: return "Music for " + mood + " " + time;
+        case 6: return "The " + other + " " + form;
+        case 7: return form + " for " + withArticle(other);
+        case 8: return other + " Radio " + w.number;
+        case 9: return "Chips from " + place;
+        default: return mood + " " + time + " " + w.number;
         }
+    }
     case Graphics:
-        switch (t.below(4)) {
+        switch (t.below(7)) {
         case 0: return w.noun + " " + w.form;
         case 1: return adjective + " " + w.form;
         case 2: return w.noun + " and " + other + " " + w.form;
-        default: return "The " + other + " " + w.form;
+        case 3: return "The " + other + " " + w.form;
+        case 4: return "Portraits of " + withArticle(other);
+        case 5: return "Postcards from " + place;
+        default: return "Sixteen Colours of " + place;
         }
     case Tool:
         switch (t.below(3)) {
-        case 0: return w.noun + w.form + " " + w.number;
-        case 1: return other + w.form + " " + w.number;
-        default: return lowered(w.noun) + lowered(w.form) + " " + w.number;
+        case 0: return w.noun + w.form;
+        case 1: return other + w.form;
+        default: return lowered(w.noun) + lowered(w.form);
         }
     default:
-        switch (t.below(4)) {
+        switch (t.below(7)) {
         case 0: return w.noun + " " + w.form;
         case 1: return other + " " + w.form;
         case 2: return adjective + " " + w.noun + " " + w.form;
-        default: return "Super " + w.noun + " " + w.form;
+        case 3: return "Super " + w.noun + " " + w.form;
+        case 4: return "Escape from " + place;
+        case 5: return "Attack of the " + adjective + " " + other;
+        default: return other + " " + w.form + " Deluxe";
         }
     }
 }
 
 // Titles already given: a group never releases its own title, kind and platform twice (that
-// would be one production counted twice), and no title is used more than six times.
-constexpr int MaxTitleUses = 6;
+// would be one production counted twice), no title is used more than three times, and a tool's
+// name belongs to the first group that releases it.
+constexpr int MaxTitleUses = 3;
 constexpr size_t MaxTitleLength = 36;
+constexpr size_t VersionRoom = 5; // " 12.3"
 struct Titles {
     std::map<std::string, int> uses;
-    std::set<std::string> released; // group|title|kind|platform
+    std::set<std::string> released;                  // group|title|kind|platform
+    std::map<std::string, std::string> toolOwners;   // lowered name -> group
+    std::map<std::string, std::string> toolSpelling; // lowered name -> the spelling it was first given
+    std::map<std::string, std::vector<std::string>> groupTools; // group -> its tools' names
 
     static std::string key(const std::string& group, const std::string& title, Kind kind,
                            const std::string& platform) {
         return group + "|" + title + "|" + KindNames[kind] + "|" + platform;
     }
+    bool fresh(const std::string& title) const {
+        return !uses.count(title) && !toolOwners.count(lowered(title));
+    }
     bool available(const std::string& group, const std::string& title, Kind kind,
                    const std::string& platform) const {
+        if (kind == Tool) {
+            const auto owner = toolOwners.find(lowered(title));
+            return title.size() + VersionRoom <= MaxTitleLength &&
+                   (owner == toolOwners.end() || owner->second == group);
+        }
         const auto u = uses.find(title);
         return title.size() <= MaxTitleLength && (u == uses.end() || u->second < MaxTitleUses) &&
                !released.count(key(group, title, kind, platform));
     }
-    std::string take(const std::string& group, Kind kind, const std::string& platform, const Words& w,
-                     Random& t) {
+    std::string take(const std::string& group, Kind kind, bool sizeCoder, const std::string& platform,
+                     const Words& w, Random& t) {
         std::string title;
+        // A group with tools of its own often brings out a new version of one of them.
+        auto own = groupTools.find(group);
+        const bool sequel = kind == Tool && own != groupTools.end() && t.uniform() < 0.4;
+        if (sequel) {
+            title = own->second[size_t(t.below(int(own->second.size())))];
+            ++uses[title];
+            return title;
+        }
+        // Mostly a title nobody has used yet, if one of thirty shapes gives it; a used one after that.
+        const bool wantFresh = t.uniform() < 0.95;
         for (int attempt = 0; attempt < 40; ++attempt) {
-            title = titleFrom(kind, w, t);
-            if (available(group, title, kind, platform)) break;
+            title = titleFrom(kind, sizeCoder, w, t);
+            if (available(group, title, kind, platform) && (!wantFresh || attempt >= 30 || fresh(title)))
+                break;
         }
         // A sequel, when forty shapes were all taken; of the bare noun when the last shape leaves
         // no room for a number, so that the search always ends.
@@ -322,6 +394,11 @@ struct Titles {
                                                                     : w.noun;
         for (size_t n = 0; !available(group, title, kind, platform); ++n)
             title = n < std::size(Numerals) ? base + Numerals[n] : base + " " + std::to_string(n + 2);
+        if (kind == Tool) {
+            const std::string name = lowered(title);
+            if (toolOwners.emplace(name, group).second) groupTools[group].push_back(title);
+            title = toolSpelling.emplace(name, title).first->second; // one tool, one spelling
+        }
         ++uses[title];
         released.insert(key(group, title, kind, platform));
         return title;
@@ -345,7 +422,30 @@ double strengthIn(const Group& g, int year) {
 struct Row {
     int year, month, day;
     std::string group, title, kind, platform;
+    std::string drawnVersion; // a tool's first version, as the first stream drew it
 };
+
+// Tenths of a version: "2.7" is 27.
+int tenths(const std::string& version) {
+    const size_t dot = version.find('.');
+    return std::stoi(version.substr(0, dot)) * 10 + std::stoi(version.substr(dot + 1));
+}
+
+// A tool's versions rise with every release of it by its group, in date order: mostly a small
+// step, now and then the next whole number.
+void numberTools(std::vector<Row>& rows, Random& t) {
+    std::map<std::string, int> last; // group|tool -> tenths
+    for (Row& row : rows) {
+        if (row.kind != KindNames[Tool]) continue;
+        const std::string key = row.group + "|" + lowered(row.title);
+        auto it = last.find(key);
+        int version = tenths(row.drawnVersion);
+        if (it != last.end())
+            version = t.uniform() < 0.3 ? it->second / 10 * 10 + 10 : it->second + 1 + t.below(3);
+        last[key] = version;
+        row.title += " " + std::to_string(version / 10) + "." + std::to_string(version % 10);
+    }
+}
 
 } // namespace
 
@@ -376,13 +476,14 @@ std::string generateReleases(std::uint64_t seed) {
                     const Words words = firstWords(Kind(kind), r);
                     const std::string platform = r.uniform() < 0.85 ? g.platform : r.pick(Platforms);
                     rows.push_back({year, month, day, g.name,
-                                    titles.take(g.name, Kind(kind), platform, words, t), KindNames[kind],
-                                    platform});
+                                    titles.take(g.name, Kind(kind), g.flavour == 'I', platform, words, t),
+                                    KindNames[kind], platform, words.number});
                 }
             }
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
         return std::tie(a.year, a.month, a.day) < std::tie(b.year, b.month, b.day);
     });
+    numberTools(rows, t);
     std::string out = "date,group,title,kind,platform\n";
     char date[16];
     for (const Row& row : rows) {
