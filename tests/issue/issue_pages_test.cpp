@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -118,7 +119,47 @@ TEST(IssuePages, EveryPageLongerThanAScreenEndsOnABlankLine) {
         const int lines = lineCount(p);
         if (lines <= 32) continue;
         EXPECT_TRUE(blank(p.lines[lines - 1].text)) << "page " << n << " ends on a text line";
+        EXPECT_TRUE(p.lines[lines - 1].ruleFlag == "0" || p.lines[lines - 1].ruleFlag.empty())
+            << "page " << n << " ends on a rule the arrow keys never bring into view";
     }
+}
+
+// What one page says of another, of the music or of the magazine's own history holds on every page.
+TEST(IssuePages, PagesAgreeWithEachOtherAndWithTheMusic) {
+    // Tune 1's second song, as its source names it.
+    std::ifstream in(std::string(QUILL_SOURCE_DIR) + "/assets/music/sid/tune01.sng", std::ios::binary);
+    std::string line, second;
+    for (int songs = 0; std::getline(in, line);)
+        if (line.rfind("song \"", 0) == 0 && ++songs == 2) second = line.substr(6, line.find('"', 6) - 6);
+    ASSERT_FALSE(second.empty());
+    second = second.substr(0, second.find(" ("));
+    for (char& c : second)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_NE(words(page(15)).find("second song as well: " + second + ", a short jingle"), std::string::npos)
+        << second;
+
+    struct Says {
+        int page;
+        std::string phrase;
+        bool present;
+    };
+    const Says says[] = {
+        {11, "this issue's editorial", true},
+        {15, "this issue's music", true},
+        // One piece of advice: MUSIC 3 for the long stats pages, MUSIC 4 for the monthly chart.
+        {15, "music 3 for the long stats pages and the rules, music 4 for the monthly chart", true},
+        {15, "music 4 for the charts", false},
+        // Issue 1 came out in December 2006 (page 12), so nobody has read it for nine years.
+        {12, "issue 1 in december 2006", true},
+        {14, "nine years of watching", false},
+        // The nine readers of the corrections are of 2009 on both pages.
+        {12, "nine readers did in 2009", true},
+        {13, "the table was made better in 2009 by nine readers", true},
+        {16, "this page is waiting for you", false},
+    };
+    for (const Says& s : says)
+        EXPECT_EQ(words(page(s.page)).find(s.phrase) != std::string::npos, s.present)
+            << "page " << s.page << (s.present ? " should say: " : " should not say: ") << s.phrase;
 }
 
 TEST(IssuePages, GroupPagesCarryBlockLettering) {
