@@ -39,11 +39,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<sidcheck::Fingerprint> prints;
+    int status = 0;
     for (const std::string& name : files) {
         std::vector<uint8_t> data;
         toolio::Diagnostic fault;
         if (!toolio::readFile(name, data, fault)) {
             toolio::report(fault);
+            status = 1;
             continue;
         }
         sidcheck::Render r = sidcheck::renderSong(data.data(), data.size(), song, seconds * 50);
@@ -104,5 +106,5 @@ int main(int argc, char** argv) {
             const double d = sidcheck::difference(prints[a], prints[b]);
             if (d < 0.6) std::printf("close: %s %s %.2f\n", files[a].c_str(), files[b].c_str(), d);
         }
-    return 0;
+    return status;
 }

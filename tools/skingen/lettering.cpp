@@ -1,5 +1,6 @@
 // FreeType rasterisation of labels and titles into masks.
 #include "lettering.h"
+#include "tool_io.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -14,13 +15,18 @@ namespace skingen {
 struct Font::Impl {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
+    std::vector<uint8_t> bytes; // FreeType reads the face from here as long as it lives
 };
 
+// The file is read through toolio, so a pipe or a device given as a font is refused, not waited on.
 Font::Font(const std::string& path) : impl_(std::make_unique<Impl>()) {
+    toolio::Diagnostic fault;
+    if (!toolio::readFile(path, impl_->bytes, fault)) throw toolio::DiagnosticError(fault);
     if (FT_Init_FreeType(&impl_->library)) throw std::runtime_error("cannot start FreeType");
-    if (FT_New_Face(impl_->library, path.c_str(), 0, &impl_->face)) {
+    if (FT_New_Memory_Face(impl_->library, impl_->bytes.data(), FT_Long(impl_->bytes.size()), 0,
+                           &impl_->face)) {
         FT_Done_FreeType(impl_->library);
-        throw std::runtime_error("cannot load font " + path);
+        throw toolio::DiagnosticError(toolio::Diagnostic{path, 0, 0, "cannot load the font"});
     }
 }
 

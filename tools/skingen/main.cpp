@@ -1,5 +1,6 @@
 // skingen FONT_DIR OUT_DIR [PREVIEW_DIR]: writes the stored skin pictures and their previews.
 #include "skingen.h"
+#include "tool_io.h"
 
 #include <cstdio>
 #include <exception>
@@ -14,6 +15,9 @@ int main(int argc, char** argv) {
         // Each set reports its own fault.
         if (!skingen::writeSkinAssets(skins, argv[2])) return 1;
         if (argc > 3 && !skingen::writeHighlightPreviews(skins, argv[3])) return 1;
+    } catch (const toolio::DiagnosticError& e) {
+        toolio::report(e.diagnostic);
+        return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "skingen: %s\n", e.what());
         return 1;
