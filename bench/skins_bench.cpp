@@ -1,6 +1,5 @@
 // Cost of the per-frame background copy and of rendering both backgrounds when the viewer starts.
 #include "display/frame_buffer.h"
-#include "display/skin.h"
 #include "display/skins.h"
 
 #include <benchmark/benchmark.h>
@@ -12,7 +11,7 @@ void BM_RestoreBackground(benchmark::State& state) {
     renderSkinBackgrounds(0, 0, 799, 599, 0, 0);
     int frame = 0;
     for (auto _ : state) {
-        skinState.currentSkin = (frame++ / 64) % 2 ? SkinCarbon : SkinGrunge;
+        chooseSkin((frame++ / 64) % 2 ? SkinCarbon : SkinGrunge);
         restoreBackground();
         benchmark::DoNotOptimize(screenBuffer.pixels[ScreenPixels - 1]);
     }
@@ -24,7 +23,7 @@ void BM_RenderSkinBackgrounds(benchmark::State& state) {
     initSkins();
     for (auto _ : state) {
         renderSkinBackgrounds(0, 0, 799, 599, 0, 0);
-        benchmark::DoNotOptimize(skinState.carbonBackground.pixels[0]);
+        benchmark::DoNotOptimize(skinState.carbonPicture.background.pixels[0]);
     }
 }
 BENCHMARK(BM_RenderSkinBackgrounds);
@@ -33,7 +32,7 @@ void BM_DecodeSkinPictures(benchmark::State& state) {
     initSkins();
     for (auto _ : state) {
         decodeSkinPictures();
-        benchmark::DoNotOptimize(skinState.pictures.carbonImage[0]);
+        benchmark::DoNotOptimize(skinState.carbonPicture.image[0]);
     }
 }
 BENCHMARK(BM_DecodeSkinPictures);

@@ -12,7 +12,6 @@
 #include "display/display_window.h"
 #include "display/frame_buffer.h"
 #include "display/pixel_convert.h"
-#include "display/skin.h"
 #include "display/skins.h"
 #include "intro/intro.h"
 #include "intro/sid_player.h"

@@ -2,7 +2,7 @@
 #include "chrome/analyzer.h"
 
 #include "display/frame_buffer.h"
-#include "display/skin.h"
+#include "display/skins.h"
 #include "music/module_player.h"
 #include "music/music.h"
 
@@ -12,30 +12,16 @@ AnalyzerState analyzerState;
 
 namespace {
 
-// Rows 135 to 147.
-constexpr uint32_t GrungeGradient[] = {0xEEBB33, 0xDDAA33, 0xCC9933, 0xBB8833, 0xAA7733, 0x996622, 0x885522,
-                                       0x774422, 0x663322, 0x552211, 0x441111, 0x331111, 0x221111};
-constexpr uint32_t CarbonGradient[] = {0x33BBEE, 0x33AADD, 0x3399CC, 0x3388BB, 0x3377AA, 0x226699, 0x225588,
-                                       0x224477, 0x223366, 0x221155, 0x111144, 0x111133, 0x111122};
-constexpr int GradientTop = 135;
 constexpr int NoteOfBarZero = 45;
 
 } // namespace
 
-void storeSpectrumColours() {
-    for (auto& table : analyzerState.barColours)
-        for (uint32_t& c : table)
-            c = 0;
-    for (int i = 0; i < BarBaseline - GradientTop + 1; ++i) {
-        analyzerState.barColours[0][GradientTop + i] = GrungeGradient[i];
-        analyzerState.barColours[1][GradientTop + i] = CarbonGradient[i];
-    }
+uint32_t barColour(const SkinAnalyzer& skin, int row) {
+    if (row < GradientTop || row > BarBaseline) return 0;
+    return skin.gradient[row - GradientTop];
 }
 
-void initAnalyzer() {
-    storeSpectrumColours();
-    resetAnalyzer();
-}
+void initAnalyzer() { resetAnalyzer(); }
 
 void resetAnalyzer() {
     for (double& top : analyzerState.barTops)
@@ -54,15 +40,14 @@ void feedAnalyzer() {
 }
 
 void drawAnalyzer() {
-    const int table = isGrunge() ? 0 : 1;
-    const int offset = isGrunge() ? 0 : 2;
+    const SkinAnalyzer& skin = currentSkinLayout().analyzer;
     for (int i = 0; i < BarCount; ++i) {
         double& top = analyzerState.barTops[i];
         if (top < BarCap) top = BarCap;
         if (top <= BarBaseline) top += 2;
         const int x = BarLeft + BarPitch * i;
         for (int j = static_cast<int>(std::floor(top)); j <= BarBaseline; ++j)
-            fillRowSpan(j + offset, x + 1, x + 11, analyzerState.barColours[table][j]);
+            fillRowSpan(j + skin.rowOffset, x + 1, x + 11, barColour(skin, j));
     }
 }
 

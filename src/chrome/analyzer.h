@@ -4,6 +4,8 @@
 // frames call analyzerFrame after the page text, only while MUTE is not selected.
 #pragma once
 
+#include "display/skin.h"
+
 #include <cstdint>
 
 constexpr int BarCount = 40;
@@ -11,22 +13,21 @@ constexpr int BarPitch = 12;
 constexpr int BarBaseline = 147;
 constexpr int BarCap = BarBaseline - 16; // a top is raised no higher than this before it sinks
 constexpr int BarLeft = 157;             // left edge of bar 0
-constexpr int BarColourRows = BarBaseline + 1;
+constexpr int GradientTop = BarBaseline - AnalyzerGradientRows + 1; // first row of the skin's gradient
 
 struct AnalyzerState {
     // Screen row of each bar's top edge; smaller is taller. Below the baseline nothing is drawn.
     double barTops[BarCount] = {};
-    // Bar colours by screen row, one table per skin (index 0 Grunge, 1 Carbon); rows 133..147 used.
-    uint32_t barColours[2][BarColourRows] = {};
 };
 
 extern AnalyzerState analyzerState;
 
-// Start-up and test fixtures: storeSpectrumColours, then resetAnalyzer.
+// Start-up and test fixtures: resetAnalyzer.
 void initAnalyzer();
 
-// Fills both colour tables: two black rows, then a gradient from row 135 to the baseline.
-void storeSpectrumColours();
+// A bar's colour on a screen row before the skin's row offset: black above GradientTop (rows 133
+// and 134 are reached), then the skin's gradient down to the baseline.
+uint32_t barColour(const SkinAnalyzer& skin, int row);
 // Every bar top back to the baseline.
 void resetAnalyzer();
 // Lifts bars from the notes of every channel (noteAt), then sinks and draws them into screenBuffer.

@@ -8,7 +8,7 @@
 #include "chrome/transitions.h"
 #include "content/issue_content.h"
 #include "display/frame_buffer.h"
-#include "display/skin.h"
+#include "display/skins.h"
 #include "music/music.h"
 #include "platform/platform.h"
 #include "viewer/scrolling.h"
@@ -20,6 +20,19 @@ ButtonState buttonState;
 namespace {
 
 bool clickAvailable() { return mouseState.buttonDown && !mouseState.clickLatch; }
+
+SkinRect readRect(ProgramDataReader& data) {
+    SkinRect r;
+    r.x = data.next();
+    r.y = data.next();
+    r.width = data.next();
+    r.height = data.next();
+    return r;
+}
+
+void drawBlend(const SkinRect& r, int alpha, const SkinBlend& colour) {
+    blendRect(r.x, r.y, r.width, r.height, alpha, colour.red, colour.green, colour.blue);
+}
 
 void showPage(int page) {
     closingTransition();
@@ -35,36 +48,24 @@ void initButtons() {
     ProgramDataReader data(ButtonDataStart);
     for (int i = 1; i <= ButtonCount; ++i) {
         SideButton& b = buttonState.buttons[i];
-        b.x1 = data.next();
-        b.y1 = data.next();
-        b.width1 = data.next();
-        b.height1 = data.next();
+        skinState.grunge.buttons[i] = readRect(data);
         b.selected = data.next() != 0;
         b.hoverGlow = data.next();
     }
-    for (int i = 1; i <= ButtonCount; ++i) {
-        SideButton& b = buttonState.buttons[i];
-        b.x2 = data.next();
-        b.y2 = data.next();
-        b.width2 = data.next();
-        b.height2 = data.next();
-    }
+    for (int i = 1; i <= ButtonCount; ++i)
+        skinState.carbon.buttons[i] = readRect(data);
 }
 
 bool insideButton(int i, int px, int py) {
-    const SideButton& b = buttonState.buttons[i];
-    const bool grunge = isGrunge();
-    const int x = grunge ? b.x1 : b.x2;
-    const int y = grunge ? b.y1 : b.y2;
-    const int w = grunge ? b.width1 : b.width2;
-    const int h = grunge ? b.height1 : b.height2;
+    const SkinRect& r = currentSkinLayout().buttons[i];
+    const int x = r.x, y = r.y, w = r.width, h = r.height;
     return x < px && px < x + w && y < py && py < y + h;
 }
 
 void buttonStep() {
     SideButton* buttons = buttonState.buttons;
-    if (platform::keyEdge(platform::Key::F1)) skinState.currentSkin = SkinGrunge;
-    if (platform::keyEdge(platform::Key::F2)) skinState.currentSkin = SkinCarbon;
+    if (platform::keyEdge(platform::Key::F1)) chooseSkin(SkinGrunge);
+    if (platform::keyEdge(platform::Key::F2)) chooseSkin(SkinCarbon);
 
     const int mx = mouseState.x;
     const int my = mouseState.y;
@@ -111,26 +112,16 @@ void buttonStep() {
 }
 
 void drawButtons() {
-    const bool grunge = isGrunge();
+    const SkinLayout& skin = currentSkinLayout();
     mouseState.pointerLook = PointerLook::Normal;
     for (int i = 1; i <= ButtonCount; ++i) {
         SideButton& b = buttonState.buttons[i];
-        const int x = grunge ? b.x1 : b.x2;
-        const int y = grunge ? b.y1 : b.y2;
-        const int w = grunge ? b.width1 : b.width2;
-        const int h = grunge ? b.height1 : b.height2;
         if (b.hoverGlow > 0) b.hoverGlow = std::max(b.hoverGlow - 3, 0);
         if (b.selected) {
-            if (grunge)
-                blendRect(x, y, w, h, 125, 125, 70, 20);
-            else
-                blendRect(x, y, w, h, 95, 100, 150, 250);
+            drawBlend(skin.buttons[i], skin.buttonSelected.alpha, skin.buttonSelected);
             continue;
         }
-        if (grunge)
-            blendRect(x, y, w, h, b.hoverGlow, 30, 50, 125);
-        else
-            blendRect(x, y, w, h, b.hoverGlow, 50, 100, 250);
+        drawBlend(skin.buttons[i], b.hoverGlow, skin.buttonGlow);
         if (insideButton(i, mouseState.x, mouseState.y)) {
             mouseState.pointerLook = PointerLook::Hover;
             if (!mouseState.clickLatch) b.hoverGlow = std::min(b.hoverGlow + 10, 125);

@@ -19,8 +19,6 @@ constexpr int tuneOfButton(int button) { return button - ButtonMusic1 + 1; }
 enum class MenuMode { Charts = 1, Articles = 2 };
 
 struct SideButton {
-    int x1 = 0, y1 = 0, width1 = 0, height1 = 0; // Grunge rectangle
-    int x2 = 0, y2 = 0, width2 = 0, height2 = 0; // Carbon rectangle
     bool selected = false;
     int hoverGlow = 0; // 0..125
 };
@@ -33,7 +31,8 @@ struct ButtonState {
 
 extern ButtonState buttonState;
 
-// Start-up: reads the button table from its place in the program data.
+// Start-up: reads the button table from its place in the program data: the selected flags and
+// glows here, the rectangles into the Grunge and Carbon skin layouts.
 void initButtons();
 
 // Strict hit test of button i's rectangle for the current skin.

@@ -11,12 +11,16 @@
 #include "viewer/scrolling.h"
 
 #include <cmath>
+#include <string_view>
 
 namespace {
 
-constexpr int ColumnX[2] = {148, 402};
-constexpr int HitLeft[2] = {146, 400};
-constexpr int HitRight[2] = {391, 645};
+// Row k's label top, 1-based.
+constexpr int rowTop(int k) { return MenuRowTop + MenuRowPitch * (k - 1); }
+
+void drawMenuText(std::string_view text, int x, int y, int colour) {
+    drawText(text, x, y, MenuBox.left, MenuBox.right, MenuBox.top, MenuBox.bottom, 1, colour);
+}
 
 constexpr int ChartsPages[2][5] = {{1, 2, 3, 4, 5}, {6, 7, 8, 9, 0}};
 constexpr int ArticlesPages[2][5] = {{11, 13, 14, 15, 16}, {17, 18, 19, 20, 0}};
@@ -36,31 +40,30 @@ void openRowPage(int page) {
 // Labels, then the five row highlights, then the selection marks of one column.
 void drawColumn(int column) {
     const MenuMode mode = buttonState.menuMode;
-    const int x = ColumnX[column];
+    const int x = MenuColumnX[column];
     const int rows = column == 0 ? 5 : 4;
     for (int k = 1; k <= rows; ++k) {
         const MenuEntry& e = entry(menuRowPage(mode, column, k));
-        if (e.enabled)
-            drawText(e.label, x, 60 + 12 * (k - 1), MenuBox.left, MenuBox.right, MenuBox.top, MenuBox.bottom,
-                     1, 2);
+        if (e.enabled) drawMenuText(e.label, x, rowTop(k), 2);
     }
     if (column == 1)
-        drawText(mode == MenuMode::Charts ? "> Articles Menu" : "> Charts Menu", 402, 108, MenuBox.left,
-                 MenuBox.right, MenuBox.top, MenuBox.bottom, 1, 1);
+        drawMenuText(mode == MenuMode::Charts ? "> Articles Menu" : "> Charts Menu", MenuColumnX[1],
+                     MenuModeSwitchLabelY, 1);
+    constexpr int w = MenuHighlightWidth, h = MenuHighlightHeight;
     for (int k = 1; k <= 5; ++k) {
-        const int top = 61 + 12 * (k - 1);
-        const bool hovered = !mouseState.clickLatch && x < mouseState.x && mouseState.x < x + 245 &&
-                             top < mouseState.y && mouseState.y < top + 10;
+        // The highlight sits one row below the label's cell top.
+        const int top = rowTop(k) + 1;
+        const bool hovered = !mouseState.clickLatch && x < mouseState.x && mouseState.x < x + w &&
+                             top < mouseState.y && mouseState.y < top + h;
         if (hovered) {
-            blendRect(x, top, 245, 10, 125, 100, 100, 132);
+            blendRect(x, top, w, h, 125, 100, 100, 132);
             mouseState.pointerLook = PointerLook::Hover;
         } else {
-            blendRect(x, top, 245, 10, 60, 100, 100, 100);
+            blendRect(x, top, w, h, 60, 100, 100, 100);
         }
     }
     for (int k = 1; k <= rows; ++k)
-        if (entry(menuRowPage(mode, column, k)).selected)
-            blendRect(x, 60 + 12 * (k - 1), 245, 10, 90, 200, 100, 100);
+        if (entry(menuRowPage(mode, column, k)).selected) blendRect(x, rowTop(k), w, h, 90, 200, 100, 100);
 }
 
 } // namespace
@@ -82,14 +85,17 @@ void menuStep() {
     for (int column = 0; column < 2; ++column) {
         const int rows = column == 0 ? 5 : 4;
         for (int k = 1; k <= rows; ++k) {
-            const int top = 60 + 12 * (k - 1);
-            if (!(top < my && my < top + 12 && HitLeft[column] < mx && mx < HitRight[column])) continue;
+            const int top = rowTop(k);
+            if (!(top < my && my < top + MenuRowPitch && MenuHitLeft[column] < mx &&
+                  mx < MenuHitRight[column]))
+                continue;
             // The mode is read per row: a row never changes it, so this is the mode of the click.
             const int page = menuRowPage(buttonState.menuMode, column, k);
             if (entry(page).enabled && !entry(page).selected) openRowPage(page);
         }
     }
-    if (400 < mx && mx < 645 && 104 < my && my < 120) {
+    const ScreenBox& modeSwitch = MenuModeSwitch;
+    if (modeSwitch.left < mx && mx < modeSwitch.right && modeSwitch.top < my && my < modeSwitch.bottom) {
         buttonState.buttons[ButtonCharts].selected = false;
         buttonState.buttons[ButtonArticles].selected = false;
         buttonState.menuMode =
@@ -99,10 +105,12 @@ void menuStep() {
 
 void drawMenu() {
     const std::string& title = issueContent.menuTitle;
-    const int x = static_cast<int>(std::nearbyint(404.0 - 4.5 * static_cast<double>(title.size())));
-    drawText(title, x, 42, MenuBox.left, MenuBox.right, MenuBox.top, MenuBox.bottom, 1, 25);
+    // Centred: half a glyph to the left per character.
+    const int x = static_cast<int>(
+        std::nearbyint(MenuTitleCentreX - GlyphWidth / 2.0 * static_cast<double>(title.size())));
+    drawMenuText(title, x, MenuTitleY, 25);
     drawColumn(0);
     drawColumn(1);
-    drawRule(57, 144, 507, 8);
-    drawRule(122, 144, 507, 8);
+    for (int row : MenuSeparatorRows)
+        drawRule(row, MenuSeparatorX, MenuSeparatorWidth, 8);
 }

@@ -3,7 +3,7 @@
 
 #include "content/issue_content.h"
 #include "display/screen_layout.h"
-#include "display/skin.h"
+#include "display/skins.h"
 #include "viewer/page_text.h"
 
 #include <cmath>
@@ -24,8 +24,8 @@ void statusScrollerFrame() {
     if (s.characterPosition - 1 < static_cast<int>(text.size()))
         window = text.substr(static_cast<size_t>(s.characterPosition - 1), WindowCharacters);
     const int x = MenuBox.left - static_cast<int>(std::floor(s.pixelOffset));
-    drawText(window, x, isGrunge() ? StatusRowGrunge : StatusRowCarbon, MenuBox.left, MenuBox.right,
-             MenuBox.top, MenuBox.bottom, 2, 2);
+    drawText(window, x, currentSkinLayout().statusRow, MenuBox.left, MenuBox.right, MenuBox.top,
+             MenuBox.bottom, 2, 2);
     s.pixelOffset += 1.0;
     if (s.pixelOffset > 9.0) {
         s.characterPosition += 1;

@@ -4,7 +4,7 @@
 #include "display/display_window.h"
 #include "display/frame_buffer.h"
 #include "display/screen_layout.h"
-#include "display/skin.h"
+#include "display/skins.h"
 #include "platform/platform.h"
 #include "viewer/viewer_clock.h"
 
@@ -69,7 +69,7 @@ void transitionStep(int s) {
     startViewerClockFrame();
     if (transitionState.drawFrame) transitionState.drawFrame();
     transitionState.comb.reach = s & ~1;
-    transitionState.comb.bottom = isGrunge() ? PagePanel.bottom : PagePanelBottomCarbon;
+    transitionState.comb.bottom = currentSkinLayout().panelBottom;
     // The comb goes on each row as the present reaches it, while the row is in the cache.
     displayPresentFinishing(screenBuffer.pixels, combRow);
     platform::sleepMs(1);

@@ -1,12 +1,11 @@
-// The two skin pictures: their decoded palettes and index images, the pre-converted backgrounds and
-// the per-frame copy of the current one.
+// The two skin pictures and their layouts: decoding the stored pictures, the pre-converted
+// backgrounds, the per-frame copy of the current one and the choice of the current layout.
 #pragma once
 
-#include "display/frame_buffer.h"
+#include "display/skin.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 // Stored form, compiled in: for Grunge then Carbon, 768 palette bytes (red, green, blue per entry,
 // full 8-bit) followed by 800 x 600 index bytes, rows from the top.
@@ -17,28 +16,38 @@ constexpr int SkinBlockBytes = SkinPaletteBytes + SkinIndexBytes;
 struct SkinPictures {
     int skinImageWidth = 0; // row stride of the index images
     int skinImageHeight = 0;
-    uint32_t grungePalette[256] = {}; // entry i = 0x00RRGGBB
-    uint32_t carbonPalette[256] = {};
-    std::vector<uint32_t> grungeImage; // one palette index per pixel, row-major
-    std::vector<uint32_t> carbonImage;
 };
 
 constexpr int SkinGrunge = 1;
 constexpr int SkinCarbon = 2;
 
 struct SkinState {
+    SkinState();                          // both layouts' fixed values, as initSkins sets them
+    SkinState(const SkinState&) = delete; // the layouts point into this one instance
+    SkinState& operator=(const SkinState&) = delete;
+
     int currentSkin = SkinGrunge;
-    // Filled once at start-up, then only read.
+    // The record every drawing step reads; chooseSkin points it at grunge or carbon.
+    const SkinLayout* layout = &grunge;
     SkinPictures pictures;
-    // Written once by renderSkinBackgrounds when the viewer starts, read by restoreBackground.
-    FrameBuffer grungeBackground;
-    FrameBuffer carbonBackground;
+    // Pictures filled once at start-up, backgrounds when the viewer starts; then only read.
+    SkinPicture grungePicture;
+    SkinPicture carbonPicture;
+    SkinLayout grunge;
+    SkinLayout carbon;
 };
 
 extern SkinState skinState;
 
-// Start-up step before the display opens: the skin back to Grunge, the picture size set, both index
-// images sized and decodeSkinPictures run. Test fixtures call it too.
+// The current skin's record.
+inline const SkinLayout& currentSkinLayout() { return *skinState.layout; }
+
+// F1 / F2 and start-up: sets currentSkin and its record, 1 Grunge and any other value Carbon.
+void chooseSkin(int skin);
+
+// Start-up step before the display opens: Grunge chosen, both layouts' fixed values set (their
+// button rectangles are left to initButtons), the picture size set, both index images sized and
+// decodeSkinPictures run. Test fixtures call it too.
 void initSkins();
 
 // Fills both palettes and index images from the compiled-in stored pictures.

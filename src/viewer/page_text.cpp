@@ -3,7 +3,7 @@
 
 #include "content/prepared_page.h"
 #include "display/frame_buffer.h"
-#include "display/skin.h"
+#include "display/skins.h"
 #include "viewer/font_sheet.h"
 #include "viewer/scroll_state.h"
 #include "viewer/viewer_clock.h"
@@ -143,7 +143,7 @@ void drawPageRules(int top) {
 }
 
 void drawPageText(int top) {
-    const int transparentBottom = isGrunge() ? PageClipBottom : PagePanelBottomCarbon;
+    const int transparentBottom = currentSkinLayout().panelBottom;
     for (int slot = 0; slot < PageSlotsShown; ++slot) {
         const int line = top + slot;
         if (line < 0 || line >= preparedPage.lineCount || line > 5000) continue;

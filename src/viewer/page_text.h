@@ -17,7 +17,7 @@ constexpr int PageLeftX = 23;      // column 0's cell left
 constexpr int PageLineHeight = 12;
 constexpr int GlyphWidth = 9;
 constexpr int PageClipTop = PagePanel.top + 1;   // first row page glyphs may touch
-constexpr int PageClipBottom = PagePanel.bottom; // last row (570 for transparent glyphs on the Carbon skin)
+constexpr int PageClipBottom = PagePanel.bottom; // last row (transparent glyphs: the skin's panelBottom)
 constexpr int RuleLeftX = 20;
 constexpr int RuleWidth = 750;
 

@@ -4,7 +4,8 @@
 #include "content/prepared_page.h"
 #include "display/display_window.h"
 #include "display/frame_buffer.h"
-#include "display/skin.h"
+#include "display/screen_layout.h"
+#include "display/skins.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -70,22 +71,24 @@ void shortPageRule() { scrollState.subLineOffset = 5; }
 void drawScrollThumb() {
     const int lines = preparedPage.lineCount;
     if (lines <= ViewLines) return;
-    const int pos = static_cast<int>(std::nearbyint(361.0 / (lines - ViewLines) * scrollState.scrollTop));
-    const int y = 195 + pos;
-    if (isGrunge()) {
-        blendRect(779, y, 8, 19, 80, 100, 150, 250);
-        blendRect(779, y, 8, 19, scrollState.thumbGlow, 100, 125, 200);
-    } else {
-        blendRect(783, y, 9, 19, 80, 50, 150, 250);
-        blendRect(783, y, 9, 19, scrollState.thumbGlow, 100, 150, 250);
-    }
+    const int pos = static_cast<int>(
+        std::nearbyint(double(ScrollThumbTravel) / (lines - ViewLines) * scrollState.scrollTop));
+    const int y = ScrollThumbTop + pos;
+    const SkinScrollbar& bar = currentSkinLayout().scrollbar;
+    const SkinBlend& t = bar.thumb;
+    const SkinBlend& g = bar.thumbGlow;
+    blendRect(bar.thumbX, y, bar.thumbWidth, ScrollThumbHeight, t.alpha, t.red, t.green, t.blue);
+    blendRect(bar.thumbX, y, bar.thumbWidth, ScrollThumbHeight, scrollState.thumbGlow, g.red, g.green,
+              g.blue);
 }
 
 ThumbPointer updateScrollbarDrag(int x, int y, bool buttonDown) {
     ScrollState& s = scrollState;
-    const int xo = isGrunge() ? 0 : 5;
+    const SkinScrollbar& bar = currentSkinLayout().scrollbar;
     if (!buttonDown) s.dragging = false;
-    const bool over = (775 + xo < x && x < 791 + xo && 200 < y && y < 561) || s.dragging;
+    const bool over =
+        (bar.trackLeft < x && x < bar.trackRight && ScrollTrackTop < y && y < ScrollTrackBottom) ||
+        s.dragging;
     if (!over) {
         if (s.thumbGlow > 0) s.thumbGlow -= 5;
         return ThumbPointer::Away;
@@ -94,7 +97,8 @@ ThumbPointer updateScrollbarDrag(int x, int y, bool buttonDown) {
         s.dragging = true;
         // One step of the track per top line the page can show.
         const int topLines = maxTopLine() + 1;
-        int top = static_cast<int>(std::nearbyint((y - 200) * topLines / 352.0));
+        int top =
+            static_cast<int>(std::nearbyint((y - ScrollTrackTop) * topLines / double(ScrollTrackTravel)));
         top = std::max(top, 0);
         s.scrollTop = std::min(top, maxTopLine());
     }

@@ -1,7 +1,7 @@
 // The spectrum bars: feed from the heard row, cap, sinking, colours and the Carbon offset.
 #include "chrome/analyzer.h"
 #include "display/frame_buffer.h"
-#include "display/skin.h"
+#include "display/skins.h"
 #include "music/module_player.h"
 #include "music/music.h"
 #include "platform/headless/headless.h"
@@ -23,12 +23,12 @@ class Analyzer : public ::testing::Test {
         headless::reset();
         headless::setAutoPullAudio(false); // nothing heard: the player reports order 0, row 0
         initAnalyzer();
-        skinState.currentSkin = SkinGrunge;
+        initSkins(); // the bar gradients are the skins'
         std::fill(std::begin(screenBuffer.pixels), std::end(screenBuffer.pixels), Backdrop);
     }
     void TearDown() override {
         initMusic();
-        skinState.currentSkin = SkinGrunge;
+        chooseSkin(SkinGrunge);
     }
     // Plays a module whose first row holds these notes, one channel each (at least one channel).
     void playRow(const std::vector<uint8_t>& notes) {
@@ -62,8 +62,8 @@ TEST_F(Analyzer, ColourTablesHoldBlackRowsThenEachSkinsGradient) {
         {145, 0x441111, 0x111144}, {146, 0x331111, 0x111133}, {147, 0x221111, 0x111122},
     };
     for (const auto& r : rows) {
-        EXPECT_EQ(analyzerState.barColours[0][r.row], r.grunge) << "Grunge row " << r.row;
-        EXPECT_EQ(analyzerState.barColours[1][r.row], r.carbon) << "Carbon row " << r.row;
+        EXPECT_EQ(barColour(skinState.grunge.analyzer, r.row), r.grunge) << "Grunge row " << r.row;
+        EXPECT_EQ(barColour(skinState.carbon.analyzer, r.row), r.carbon) << "Carbon row " << r.row;
     }
 }
 
@@ -152,7 +152,7 @@ TEST_F(Analyzer, AllFortyBarsCoverColumns158To636) {
 
 TEST_F(Analyzer, CarbonDrawsTheSameHeightsTwoRowsLowerInTheUnshiftedRowsColours) {
     playRow({0});
-    skinState.currentSkin = SkinCarbon;
+    chooseSkin(SkinCarbon);
     analyzerState.barTops[3] = 131;   // sinks to 133: full height
     analyzerState.barTops[4] = 145.5; // sinks to 147.5: drawn from row 147
     drawAnalyzer();
@@ -161,7 +161,7 @@ TEST_F(Analyzer, CarbonDrawsTheSameHeightsTwoRowsLowerInTheUnshiftedRowsColours)
     EXPECT_EQ(0u, screenBuffer.at(x3 + 1, 135)) << "row 133's black, 2 rows lower";
     EXPECT_EQ(0u, screenBuffer.at(x3 + 1, 136));
     for (int j = 135; j <= 147; ++j)
-        EXPECT_EQ(analyzerState.barColours[1][j], screenBuffer.at(x3 + 5, j + 2)) << "row " << j;
+        EXPECT_EQ(barColour(skinState.carbon.analyzer, j), screenBuffer.at(x3 + 5, j + 2)) << "row " << j;
     EXPECT_EQ(0x33BBEEu, screenBuffer.at(x3 + 5, 137));
     EXPECT_EQ(0x111122u, screenBuffer.at(x3 + 5, 149));
     EXPECT_EQ(Backdrop, screenBuffer.at(x3 + 5, 150));
@@ -171,7 +171,7 @@ TEST_F(Analyzer, CarbonDrawsTheSameHeightsTwoRowsLowerInTheUnshiftedRowsColours)
 
     // The same state on Grunge lands on the rows themselves.
     std::fill(std::begin(screenBuffer.pixels), std::end(screenBuffer.pixels), Backdrop);
-    skinState.currentSkin = SkinGrunge;
+    chooseSkin(SkinGrunge);
     analyzerState.barTops[3] = 131;
     drawAnalyzer();
     EXPECT_EQ(0u, screenBuffer.at(x3 + 1, 133));

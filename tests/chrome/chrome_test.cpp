@@ -2,7 +2,7 @@
 #include "program/whole_program.h"
 
 #include "chrome/status_scroller.h"
-#include "display/skin.h"
+#include "display/skins.h"
 #include "music/module_player.h"
 #include "music/music.h"
 

@@ -51,11 +51,11 @@ class ChromeValues : public ViewerTest, public ::testing::WithParamInterface<Ski
   protected:
     void SetUp() override {
         ViewerTest::SetUp();
-        skinState.currentSkin = GetParam().skin;
+        chooseSkin(GetParam().skin);
     }
     static uint32_t background(int x, int y) {
-        const FrameBuffer& b =
-            GetParam().skin == SkinGrunge ? skinState.grungeBackground : skinState.carbonBackground;
+        const FrameBuffer& b = GetParam().skin == SkinGrunge ? skinState.grungePicture.background
+                                                             : skinState.carbonPicture.background;
         return b.at(x, y) & 0xFFFFFF;
     }
 };
@@ -157,7 +157,7 @@ TEST_P(ChromeValues, StatusLineGlyphsSitOnTheSkinsRow) {
 TEST_P(ChromeValues, TransitionCombCoversThePanelRowsOfTheSkin) {
     const int bottom = GetParam().panelBottom;
     constexpr uint32_t Grey = 0x404040;
-    for (FrameBuffer* b : {&skinState.grungeBackground, &skinState.carbonBackground})
+    for (FrameBuffer* b : {&skinState.grungePicture.background, &skinState.carbonPicture.background})
         std::fill(std::begin(b->pixels), std::end(b->pixels), Grey);
     clickAt(2, 200, 78); // left row 2: page 13; the closing steps are frames 3 to 77
     std::map<int, uint32_t> seen;
@@ -192,7 +192,7 @@ TEST(InsideButton, StrictEdgesOfEveryButtonOnBothSkins) {
     };
     for (const auto& row : table)
         for (int skin : {SkinGrunge, SkinCarbon}) {
-            skinState.currentSkin = skin;
+            chooseSkin(skin);
             const Rect r = skin == SkinGrunge ? row.grunge : row.carbon;
             SCOPED_TRACE("button " + std::to_string(row.button) +
                          (skin == SkinGrunge ? " Grunge" : " Carbon"));
@@ -212,7 +212,7 @@ TEST(InsideButton, StrictEdgesOfEveryButtonOnBothSkins) {
             for (const auto& pt : points)
                 EXPECT_EQ(insideButton(row.button, pt.x, pt.y), pt.inside) << pt.x << "," << pt.y;
         }
-    skinState.currentSkin = SkinGrunge;
+    chooseSkin(SkinGrunge);
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 // Decoding the stored skin pictures, rendering the backgrounds and the per-frame copy.
 #include "app/app.h"
 #include "display/frame_buffer.h"
-#include "display/skin.h"
 #include "display/skins.h"
 #include "platform/headless/headless.h"
 
@@ -40,44 +39,46 @@ class SkinBackgrounds : public ::testing::Test {
         initSkins();
         const std::vector<unsigned char> bytes = syntheticStoredForm();
         decodeSkinPicturesFrom(bytes.data(), bytes.size());
-        std::fill(std::begin(skinState.grungeBackground.pixels), std::end(skinState.grungeBackground.pixels),
-                  Sentinel);
-        std::fill(std::begin(skinState.carbonBackground.pixels), std::end(skinState.carbonBackground.pixels),
-                  Sentinel);
-        skinState.currentSkin = SkinGrunge;
+        std::fill(std::begin(skinState.grungePicture.background.pixels),
+                  std::end(skinState.grungePicture.background.pixels), Sentinel);
+        std::fill(std::begin(skinState.carbonPicture.background.pixels),
+                  std::end(skinState.carbonPicture.background.pixels), Sentinel);
+        chooseSkin(SkinGrunge);
     }
-    void TearDown() override { skinState.currentSkin = SkinGrunge; }
+    void TearDown() override { chooseSkin(SkinGrunge); }
 };
 
 TEST_F(SkinBackgrounds, PaletteBytesAreUsedUnscaledRedFirst) {
-    EXPECT_EQ(skinState.pictures.grungePalette[0], 0xAC8E2Cu);
-    EXPECT_EQ(skinState.pictures.grungePalette[200], 0xC83764u); // (200, 55, 100)
-    EXPECT_EQ(skinState.pictures.grungePalette[255], 0xFF007Fu); // (255, 0, 127)
-    EXPECT_EQ(skinState.pictures.carbonPalette[0], 0xFF0000u);   // (255, 0, 0)
-    EXPECT_EQ(skinState.pictures.carbonPalette[255], 0x0055FFu); // (0, 85, 255)
+    EXPECT_EQ(skinState.grungePicture.palette[0], 0xAC8E2Cu);
+    EXPECT_EQ(skinState.grungePicture.palette[200], 0xC83764u); // (200, 55, 100)
+    EXPECT_EQ(skinState.grungePicture.palette[255], 0xFF007Fu); // (255, 0, 127)
+    EXPECT_EQ(skinState.carbonPicture.palette[0], 0xFF0000u);   // (255, 0, 0)
+    EXPECT_EQ(skinState.carbonPicture.palette[255], 0x0055FFu); // (0, 85, 255)
 }
 
 TEST_F(SkinBackgrounds, IndicesAreWidenedAndCarbonFollowsGrunge) {
     for (int p : {0, 1, 250, 251, 799, 800, 479999}) {
-        EXPECT_EQ(skinState.pictures.grungeImage[size_t(p)], uint32_t(p % 251)) << p;
-        EXPECT_EQ(skinState.pictures.carbonImage[size_t(p)], uint32_t(p % 256)) << p;
+        EXPECT_EQ(skinState.grungePicture.image[size_t(p)], uint32_t(p % 251)) << p;
+        EXPECT_EQ(skinState.carbonPicture.image[size_t(p)], uint32_t(p % 256)) << p;
     }
 }
 
 TEST_F(SkinBackgrounds, FullRenderFillsBothBuffersWithPaletteColours) {
     renderSkinBackgrounds(0, 0, 799, 599, 0, 0);
     for (int p = 0; p < ScreenPixels; ++p) {
-        ASSERT_EQ(skinState.grungeBackground.pixels[p], skinState.pictures.grungePalette[p % 251]) << p;
-        ASSERT_EQ(skinState.carbonBackground.pixels[p], skinState.pictures.carbonPalette[p % 256]) << p;
+        ASSERT_EQ(skinState.grungePicture.background.pixels[p], skinState.grungePicture.palette[p % 251])
+            << p;
+        ASSERT_EQ(skinState.carbonPicture.background.pixels[p], skinState.carbonPicture.palette[p % 256])
+            << p;
     }
 }
 
 TEST_F(SkinBackgrounds, IndexZeroIsAnOrdinaryColour) {
     // Pixel 0 and every 251st pixel of Grunge use index 0; they must show its colour, not stay behind.
     renderSkinBackgrounds(0, 0, 799, 599, 0, 0);
-    EXPECT_EQ(skinState.grungeBackground.pixels[0], 0xAC8E2Cu);
-    EXPECT_EQ(skinState.grungeBackground.pixels[251 * 1000], 0xAC8E2Cu);
-    EXPECT_EQ(skinState.carbonBackground.pixels[256 * 3], 0xFF0000u);
+    EXPECT_EQ(skinState.grungePicture.background.pixels[0], 0xAC8E2Cu);
+    EXPECT_EQ(skinState.grungePicture.background.pixels[251 * 1000], 0xAC8E2Cu);
+    EXPECT_EQ(skinState.carbonPicture.background.pixels[256 * 3], 0xFF0000u);
 }
 
 TEST_F(SkinBackgrounds, PartialRenderCoversBothEndsAtTheDestination) {
@@ -87,10 +88,10 @@ TEST_F(SkinBackgrounds, PartialRenderCoversBothEndsAtTheDestination) {
         for (int x = 0; x < ScreenWidth; ++x) {
             const bool inside = x >= 100 && x <= 104 && y >= 200 && y <= 202;
             const int s = (20 + y - 200) * 800 + (10 + x - 100);
-            const uint32_t g = inside ? skinState.pictures.grungePalette[s % 251] : Sentinel;
-            const uint32_t c = inside ? skinState.pictures.carbonPalette[s % 256] : Sentinel;
-            ASSERT_EQ(skinState.grungeBackground.at(x, y), g) << x << "," << y;
-            ASSERT_EQ(skinState.carbonBackground.at(x, y), c) << x << "," << y;
+            const uint32_t g = inside ? skinState.grungePicture.palette[s % 251] : Sentinel;
+            const uint32_t c = inside ? skinState.carbonPicture.palette[s % 256] : Sentinel;
+            ASSERT_EQ(skinState.grungePicture.background.at(x, y), g) << x << "," << y;
+            ASSERT_EQ(skinState.carbonPicture.background.at(x, y), c) << x << "," << y;
         }
 }
 
@@ -101,11 +102,11 @@ TEST_F(SkinBackgrounds, RestoreCopiesTheCurrentSkinsBackgroundWhole) {
         const FrameBuffer* expected;
     };
     // Any value other than 1 is Carbon; switching back and forth needs nothing rebuilt.
-    for (Case c : {Case{1, &skinState.grungeBackground}, Case{2, &skinState.carbonBackground},
-                   Case{1, &skinState.grungeBackground}, Case{0, &skinState.carbonBackground},
-                   Case{7, &skinState.carbonBackground}}) {
+    for (Case c : {Case{1, &skinState.grungePicture.background}, Case{2, &skinState.carbonPicture.background},
+                   Case{1, &skinState.grungePicture.background}, Case{0, &skinState.carbonPicture.background},
+                   Case{7, &skinState.carbonPicture.background}}) {
         std::fill(std::begin(screenBuffer.pixels), std::end(screenBuffer.pixels), Sentinel);
-        skinState.currentSkin = c.skin;
+        chooseSkin(c.skin);
         restoreBackground();
         EXPECT_TRUE(std::equal(std::begin(screenBuffer.pixels), std::end(screenBuffer.pixels),
                                std::begin(c.expected->pixels)))
@@ -117,11 +118,11 @@ TEST_F(SkinBackgrounds, ShortStoredFormDecodesOnlyWhatItHas) {
     initSkins();
     std::vector<unsigned char> bytes = syntheticStoredForm();
     bytes.resize(SkinPaletteBytes + 10); // a Grunge palette and ten indices, no Carbon block
-    const uint32_t carbonBefore = skinState.pictures.carbonPalette[5];
+    const uint32_t carbonBefore = skinState.carbonPicture.palette[5];
     decodeSkinPicturesFrom(bytes.data(), bytes.size());
-    EXPECT_EQ(skinState.pictures.grungePalette[0], 0xAC8E2Cu);
-    EXPECT_EQ(skinState.pictures.grungeImage[9], 9u);
-    EXPECT_EQ(skinState.pictures.carbonPalette[5], carbonBefore);
+    EXPECT_EQ(skinState.grungePicture.palette[0], 0xAC8E2Cu);
+    EXPECT_EQ(skinState.grungePicture.image[9], 9u);
+    EXPECT_EQ(skinState.carbonPicture.palette[5], carbonBefore);
 }
 
 TEST(StoredSkinPictures, AreTwoFullBlocksAndStartUpDecodesThem) {
@@ -129,14 +130,14 @@ TEST(StoredSkinPictures, AreTwoFullBlocksAndStartUpDecodesThem) {
     initSkins();
     EXPECT_EQ(skinState.pictures.skinImageWidth, 800);
     EXPECT_EQ(skinState.pictures.skinImageHeight, 600);
-    EXPECT_EQ(skinState.pictures.grungeImage.size(), size_t(480001));
-    EXPECT_EQ(skinState.pictures.carbonImage.size(), size_t(480001));
+    EXPECT_EQ(skinState.grungePicture.image.size(), size_t(480001));
+    EXPECT_EQ(skinState.carbonPicture.image.size(), size_t(480001));
     const unsigned char* b = storedSkinPictures();
-    EXPECT_EQ(skinState.pictures.carbonPalette[3], uint32_t(b[SkinBlockBytes + 9]) << 16 |
-                                                       uint32_t(b[SkinBlockBytes + 10]) << 8 |
-                                                       b[SkinBlockBytes + 11]);
-    EXPECT_EQ(skinState.pictures.grungeImage[479999], uint32_t(b[SkinBlockBytes - 1]));
-    EXPECT_EQ(skinState.pictures.carbonImage[0], uint32_t(b[SkinBlockBytes + SkinPaletteBytes]));
+    EXPECT_EQ(skinState.carbonPicture.palette[3], uint32_t(b[SkinBlockBytes + 9]) << 16 |
+                                                      uint32_t(b[SkinBlockBytes + 10]) << 8 |
+                                                      b[SkinBlockBytes + 11]);
+    EXPECT_EQ(skinState.grungePicture.image[479999], uint32_t(b[SkinBlockBytes - 1]));
+    EXPECT_EQ(skinState.carbonPicture.image[0], uint32_t(b[SkinBlockBytes + SkinPaletteBytes]));
 }
 
 TEST(SkinInProgram, ViewerFramesStartFromTheGrungeBackground) {
@@ -151,7 +152,8 @@ TEST(SkinInProgram, ViewerFramesStartFromTheGrungeBackground) {
     ASSERT_EQ(frame.size(), size_t(ScreenPixels));
     for (int y = 584; y < 600; ++y)
         for (int x = 300; x < 500; ++x)
-            ASSERT_EQ(frame[size_t(y * 800 + x)], skinState.grungeBackground.at(x, y)) << x << "," << y;
+            ASSERT_EQ(frame[size_t(y * 800 + x)], skinState.grungePicture.background.at(x, y))
+                << x << "," << y;
 }
 
 } // namespace

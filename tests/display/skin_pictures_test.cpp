@@ -55,8 +55,9 @@ class SkinPictures : public ::testing::Test {
         renderSkinBackgrounds(0, 0, 799, 599, 0, 0);
     }
     static std::vector<Skin> skins() {
-        return {{"Grunge", &skinState.grungeBackground, GrungePlaces, 125, 125, 70, 20, 30, 50, 125},
-                {"Carbon", &skinState.carbonBackground, CarbonPlaces, 95, 100, 150, 250, 50, 100, 250}};
+        return {
+            {"Grunge", &skinState.grungePicture.background, GrungePlaces, 125, 125, 70, 20, 30, 50, 125},
+            {"Carbon", &skinState.carbonPicture.background, CarbonPlaces, 95, 100, 150, 250, 50, 100, 250}};
     }
 };
 
@@ -177,7 +178,8 @@ TEST_F(SkinPictures, TheTwoSkinsDiffer) {
     double warm = 0, cool = 0;
     for (int y = 0; y < 165; ++y)
         for (int x = 0; x < 800; ++x) {
-            const uint32_t g = skinState.grungeBackground.at(x, y), c = skinState.carbonBackground.at(x, y);
+            const uint32_t g = skinState.grungePicture.background.at(x, y),
+                           c = skinState.carbonPicture.background.at(x, y);
             warm += double(g >> 16 & 255) - double(g & 255);
             cool += double(c & 255) - double(c >> 16 & 255);
         }

@@ -6,7 +6,7 @@
 #include "chrome/mouse_state.h"
 #include "content/issue_content.h"
 #include "content/prepared_page.h"
-#include "display/skin.h"
+#include "display/skins.h"
 #include "music/module_player.h"
 #include "music/music.h"
 #include "platform/headless/headless.h"
@@ -58,9 +58,10 @@ ButtonRects readButtonRects() {
     buildProgramTables();
     ButtonRects r{};
     for (int i = 1; i <= ButtonCount; ++i) {
-        const SideButton& b = buttonState.buttons[i];
-        r.grunge[i] = {b.x1, b.y1, b.width1, b.height1};
-        r.carbon[i] = {b.x2, b.y2, b.width2, b.height2};
+        const SkinRect& g = skinState.grunge.buttons[i];
+        const SkinRect& c = skinState.carbon.buttons[i];
+        r.grunge[i] = {g.x, g.y, g.width, g.height};
+        r.carbon[i] = {c.x, c.y, c.width, c.height};
     }
     return r;
 }

@@ -1,6 +1,7 @@
 // The whole program on the headless platform: tune 1 sounds in the viewer, bars move, shutdown stops it.
 #include "app/app.h"
 #include "chrome/analyzer.h"
+#include "display/skins.h"
 #include "music/module_player.h"
 #include "music/music.h"
 #include "platform/headless/headless.h"
@@ -22,7 +23,7 @@ TEST(ViewerMusic, TuneOneSoundsInStereoAndStopsAtShutdown) {
                 const int x = BarLeft + BarPitch * bar;
                 bool whole = true;
                 for (int i = 1; i <= 11; ++i)
-                    whole = whole && pixels[y * 800 + x + i] == analyzerState.barColours[0][y];
+                    whole = whole && pixels[y * 800 + x + i] == barColour(skinState.grunge.analyzer, y);
                 barsDrawn = whole;
             }
     });

@@ -38,9 +38,8 @@ struct ScreenPoint {
 // as start-up makes it).
 inline ScreenPoint buttonCentre(int button, int skin = SkinGrunge) {
     initButtons();
-    const SideButton& b = buttonState.buttons[button];
-    if (skin == SkinGrunge) return {b.x1 + b.width1 / 2, b.y1 + b.height1 / 2};
-    return {b.x2 + b.width2 / 2, b.y2 + b.height2 / 2};
+    const SkinRect& b = (skin == SkinGrunge ? skinState.grunge : skinState.carbon).buttons[button];
+    return {b.x + b.width / 2, b.y + b.height / 2};
 }
 
 // A click at the centre of a side button, read by the mouse input step of `frame`.

@@ -4,7 +4,7 @@
 #include "app/app.h"
 #include "content/prepared_page.h"
 #include "display/frame_buffer.h"
-#include "display/skin.h"
+#include "display/skins.h"
 #include "viewer/font_sheet.h"
 #include "viewer/scroll_state.h"
 #include "viewer/viewer_clock.h"
@@ -30,7 +30,7 @@ class PageText : public ::testing::Test {
             flag = "0";
         preparedPage.lineCount = 40;
         scrollState = ScrollState{};
-        skinState.currentSkin = SkinGrunge;
+        chooseSkin(SkinGrunge);
         viewerClock.viewerPhase = 0.0;
         fill(Marker);
     }
@@ -175,7 +175,7 @@ TEST_F(PageText, GlyphRowBands) {
     };
     for (const Case& c : {Case{SkinGrunge, false}, Case{SkinCarbon, true}}) {
         fill(Marker);
-        skinState.currentSkin = c.skin;
+        chooseSkin(c.skin);
         drawPageText(0);
         EXPECT_EQ(px(40, 192), Marker);
         EXPECT_EQ(px(40, 193), Ink);
@@ -184,7 +184,7 @@ TEST_F(PageText, GlyphRowBands) {
         EXPECT_EQ(px(40, 571), Marker);
     }
     // The opaque drawer never reaches row 570, whatever the skin.
-    skinState.currentSkin = SkinCarbon;
+    chooseSkin(SkinCarbon);
     fill(Marker);
     for (int row = 560; row < 600; ++row)
         for (int x = 0; x < 800; ++x)

@@ -1,7 +1,7 @@
 // Scrolling through real frames: held arrows, wheel, page keys, the scrollbar and short pages.
 #include "program/whole_program.h"
 
-#include "display/skin.h"
+#include "display/skins.h"
 
 #include <utility>
 #include <vector>
@@ -100,7 +100,7 @@ TEST_F(Scrolling, DraggingTheThumbSetsWholeLines) {
         SCOPED_TRACE(c.y);
         TearDown();
         SetUp();
-        skinState.currentSkin = c.skin;
+        chooseSkin(c.skin);
         useLongPage(100);
         headless::mouseMove(1, c.x, 300);
         headless::leftDown(1);
@@ -139,7 +139,7 @@ TEST_F(Scrolling, GlowRisesOverTheBarAndTheBarZoneMovesWithTheSkin) {
         SCOPED_TRACE(c.x);
         TearDown();
         SetUp();
-        skinState.currentSkin = c.skin;
+        chooseSkin(c.skin);
         useLongPage(100);
         headless::mouseMove(0, c.x, 300);
         runUntil(5);

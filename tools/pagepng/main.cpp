@@ -3,7 +3,6 @@
 #include "app/app.h"
 #include "content/prepared_page.h"
 #include "display/frame_buffer.h"
-#include "display/skin.h"
 #include "display/skins.h"
 #include "png_encode.h"
 #include "tool_io.h"
@@ -58,7 +57,7 @@ int main(int argc, char** argv) {
 
     buildProgramTables();
     renderSkinBackgrounds(0, 0, ScreenWidth - 1, ScreenHeight - 1, 0, 0);
-    skinState.currentSkin = skin;
+    chooseSkin(skin);
     preparePage(page);
     scrollState.scrollTop = top;
     if (preparedPage.lineCount <= 32) scrollState.subLineOffset = 5; // the viewer's short-page rule
