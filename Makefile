@@ -59,9 +59,10 @@ bench: deps
 	done
 	@echo "== bench/present_bench.sh"; bash bench/present_bench.sh $(BENCH_BUILD)/quillmere
 
-# clang-tidy with the repository's .clang-tidy over the program's sources (not part of `make test`).
+# clang-tidy with the repository's .clang-tidy over every program source of the desktop build: the
+# suite's tests labelled tidy, which `make test` runs too.
 tidy: build
-	@ls src/*/*.cpp src/platform/*/*.cpp | grep -v '^src/platform/web/' | xargs -P $(JOBS) -n 2 clang-tidy -p $(BUILD) --quiet
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L tidy
 
 # libFuzzer over the tools' readers (clang, ASan and UBSan): each harness runs FUZZ_SECONDS,
 # FUZZ_NAMES picks some (default all). Faulty inputs are kept in $(FUZZ_BUILD)/fuzz-artifacts.
