@@ -10,8 +10,12 @@ SANITIZERS ?= 1
 
 all: build
 
+# In a clone of its own, git runs the project's hooks (tools/git-hooks: the commit message check).
 deps:
 	@tools/install-deps.sh
+	@if [ "$$(git rev-parse --show-toplevel 2>/dev/null)" = "$(CURDIR)" ] && \
+	  [ "$$(git config --get core.hooksPath)" != tools/git-hooks ]; then \
+	  git config core.hooksPath tools/git-hooks; fi
 
 configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS) >/dev/null
