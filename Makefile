@@ -38,14 +38,14 @@ test-release: deps
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # AddressSanitizer with UndefinedBehaviorSanitizer over the whole suite, then the whole-program
-# end-to-end runs (label asan_e2e) one at a time, as they take real windows.
+# end-to-end runs (label asan_e2e), side by side: each has its own X server and folder.
 test-asan: deps
 	@cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILL_SANITIZE=address,undefined >/dev/null
 	@cmake --build $(BUILD)-asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  QUILL_SANITIZED=1 ctest --test-dir $(BUILD)-asan --output-on-failure -j $(JOBS) -LE e2e
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  QUILL_SANITIZED=1 ctest --test-dir $(BUILD)-asan --output-on-failure -L asan_e2e
+	  QUILL_SANITIZED=1 ctest --test-dir $(BUILD)-asan --output-on-failure -j $(JOBS) -L asan_e2e
 
 # ThreadSanitizer over the tests where threads meet: audio players and whole-program runs.
 test-tsan: deps

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The real program under X ends cleanly with status 0 on SIGTERM (and SIGINT) in the intro, in the
-# viewer and in the middle of a page transition.
+# viewer and in the middle of a page transition. The case to run is the second argument: intro,
+# viewer, transition or sigint; each runs as a test of its own.
 source "$(dirname "$0")/../e2e/lib.sh"
 app=$1
+case_name=${2:?usage: signals_e2e.sh PROGRAM intro|viewer|transition|sigint}
 
 # signal_and_check NAME SIGNAL: sends the signal, then the program must end within 5 s with 0.
 signal_and_check() {
@@ -13,25 +15,26 @@ signal_and_check() {
 }
 
 start_xvfb 24
-
 start_app "$app"
 wait_for_window
-sleep 1
-signal_and_check "intro" TERM
-
-start_app "$app"
-wait_for_window
-source "$(dirname "$0")/../e2e/to_viewer.sh"
-signal_and_check "viewer" TERM
-
-start_app "$app"
-wait_for_window
-source "$(dirname "$0")/../e2e/to_viewer.sh"
-click 716 99  # HELP: the blinds close over the page for about a second
-signal_and_check "page transition" TERM
-
-start_app "$app"
-wait_for_window
-source "$(dirname "$0")/../e2e/to_viewer.sh"
-signal_and_check "viewer, SIGINT" INT
-echo "signals e2e passed"
+case "$case_name" in
+intro)
+    sleep 1
+    signal_and_check "intro" TERM
+    ;;
+viewer)
+    source "$(dirname "$0")/../e2e/to_viewer.sh"
+    signal_and_check "viewer" TERM
+    ;;
+transition)
+    source "$(dirname "$0")/../e2e/to_viewer.sh"
+    click 716 99 # HELP: the blinds close over the page for about a second
+    signal_and_check "page transition" TERM
+    ;;
+sigint)
+    source "$(dirname "$0")/../e2e/to_viewer.sh"
+    signal_and_check "viewer, SIGINT" INT
+    ;;
+*) fail "unknown case $case_name" ;;
+esac
+echo "signals e2e ($case_name) passed"
