@@ -1,6 +1,8 @@
 // Start-up order, the viewer loop with its frame timing, and shutdown.
 #include "app/app.h"
 
+#include "app/viewer_rows.h"
+
 #include "chrome/analyzer.h"
 #include "chrome/buttons.h"
 #include "chrome/menu.h"
@@ -52,7 +54,10 @@ void buildProgramTables() {
     initIntro();
 }
 
-void drawViewerFrame() {
+namespace {
+
+// Steps 6 to 12 over the rows in drawnRows.
+void drawViewerParts() {
     restoreBackground();
     drawButtons();
     drawMenu();
@@ -62,8 +67,17 @@ void drawViewerFrame() {
     statusScrollerFrame();
 }
 
+} // namespace
+
+void drawViewerFrame() {
+    drawnRows.addAll();
+    forgetViewerRows();
+    drawViewerParts();
+}
+
 void startViewer() {
     startTune(1);
+    forgetViewerRows();
     clearScreen();
     renderSkinBackgrounds(0, 0, 799, 599, 0, 0);
 }
@@ -74,7 +88,8 @@ void runViewerFrame() {
     wheelStep();
     buttonStep();
     menuStep();
-    drawViewerFrame();
+    drawnRows = planViewerRows();
+    drawViewerParts();
     if (preparedPage.lineCount > ShortPageLines) {
         drawScrollThumb();
         scrollbarMouseStep();
@@ -82,7 +97,8 @@ void runViewerFrame() {
         shortPageRule();
     }
     drawPointer(mouseState.x, mouseState.y);
-    displayPresent(screenBuffer.pixels);
+    displayPresentChanged(screenBuffer.pixels, drawnRows);
+    drawnRows.addAll();
     mouseInputStep();
     pageKeyStep();
     platform::sleepMs(1);

@@ -14,8 +14,9 @@ void buildProgramTables();
 void startViewer();
 
 // Steps 6 to 12 of a viewer frame: background, buttons, menu, page rules and text, analyzer unless
-// muted, status scroller. No input, no scrollbar, no pointer, no present. Handed to the page
-// transitions, which redraw the viewer under their combs.
+// muted, status scroller. No input, no scrollbar, no pointer, no present. Every row is drawn, and
+// the next viewer frame draws every row again. Handed to the page transitions, which redraw the
+// viewer under their combs.
 void drawViewerFrame();
 
 // One pass of the viewer loop: input steps, drawing, present, mouse input, sleep, phase. The loop

@@ -53,7 +53,7 @@ void drawPointer(int x, int y) {
     // Clipped to the frame on every side: the input step keeps the arrow inside, but a tip on the
     // first row or column must still show, and nothing may spill into a neighbouring row.
     for (int row = 0; row < 11; ++row) {
-        if (y + row < 0 || y + row >= ScreenHeight) continue;
+        if (y + row < 0 || y + row >= ScreenHeight || !drawnRows.has(y + row)) continue;
         for (int col = 0; col < 11; ++col) {
             if (x + col < 0 || x + col >= ScreenWidth) continue;
             if (uint32_t c = set[row * 11 + col]) screenBuffer.at(x + col, y + row) = c;

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 DisplayState displayState;
 
@@ -60,12 +62,21 @@ void pump() {
         handle(e, pressedInPump);
 }
 
+RowSet everyRow;
+std::vector<uint32_t> lastShown; // the frame last shown, while changes are checked
+std::vector<platform::RowBand> bands;
+
 } // namespace
 
 int displayOpen(const char* title, int width, int height) {
+    const bool check = displayState.checkChanges;
     displayState = DisplayState{};
     displayState.width = width;
     displayState.height = height;
+    displayState.unsent.addAll();
+    displayState.checkChanges = check;
+    lastShown.clear();
+    everyRow.addAll();
     platform::SurfaceFormat format;
     std::string error;
     if (!platform::windowOpen(title, width, height, programCanWrite, format, error)) {
@@ -82,30 +93,68 @@ int displayOpen(const char* title, int width, int height) {
 
 namespace {
 
-int present(const uint32_t* frame, uint32_t* finished, RowFinisher finish) {
+// Rows that changed although the drawing did not report them: counted, and named once on stderr.
+void checkUnreported(const uint32_t* frame, const RowSet& sent) {
+    const size_t w = static_cast<size_t>(displayState.width);
+    const size_t pixels = w * static_cast<size_t>(displayState.height);
+    const bool first = lastShown.size() != pixels;
+    if (first) lastShown.assign(pixels, 0);
+    for (int r = 0; r < displayState.height; ++r) {
+        const uint32_t* now = frame + r * w;
+        uint32_t* before = lastShown.data() + r * w;
+        if (!first && !sent.has(r) && std::memcmp(now, before, w * sizeof(uint32_t)) != 0) {
+            if (displayState.missedRows++ == 0) {
+                displayState.firstMissedRow = r;
+                std::fprintf(stderr, "quillmere: row %d changed but was not reported\n", r);
+            }
+        }
+        std::memcpy(before, now, w * sizeof(uint32_t));
+    }
+}
+
+int present(const uint32_t* frame, uint32_t* finished, RowFinisher finish, const RowSet& changed) {
     pump();
+    RowSet& unsent = displayState.unsent;
+    for (int r = 0; r < displayState.height; ++r)
+        unsent.rows[r] |= changed.rows[r];
     uint8_t* surface = nullptr;
     int pitch = 0;
-    if (!displayState.active || !platform::windowLockSurface(surface, pitch)) {
+    bool whole = false;
+    if (!displayState.active || !platform::windowLockSurface(surface, pitch, whole)) {
         if (finish)
             for (int r = 0; r < displayState.height; ++r)
                 finish(finished + r * displayState.width, r);
         return displayState.active ? 0 : 1;
     }
+    if (whole) unsent.addAll();
+    bands.clear();
     for (int r = 0; r < displayState.height; ++r) {
         if (finish) finish(finished + r * displayState.width, r);
+        if (!unsent.has(r)) continue;
         displayState.converter(frame + r * displayState.width, surface + static_cast<ptrdiff_t>(r) * pitch,
                                displayState.width);
+        if (!bands.empty() && bands.back().last == r)
+            bands.back().last = r + 1;
+        else
+            bands.push_back({r, r + 1});
     }
-    platform::windowUnlockAndShow();
+    if (displayState.checkChanges) checkUnreported(frame, unsent);
+    platform::windowUnlockAndShow(bands.data(), static_cast<int>(bands.size()));
+    unsent.clear();
     return 1;
 }
 
 } // namespace
 
-int displayPresent(const uint32_t* frame) { return present(frame, nullptr, nullptr); }
+int displayPresent(const uint32_t* frame) { return present(frame, nullptr, nullptr, everyRow); }
 
-int displayPresentFinishing(uint32_t* frame, RowFinisher finish) { return present(frame, frame, finish); }
+int displayPresentChanged(const uint32_t* frame, const RowSet& changed) {
+    return present(frame, nullptr, nullptr, changed);
+}
+
+int displayPresentFinishing(uint32_t* frame, RowFinisher finish) {
+    return present(frame, frame, finish, everyRow);
+}
 
 void displayClose() { platform::windowClose(); }
 

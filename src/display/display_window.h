@@ -4,6 +4,7 @@
 // frame; shutdown closes it. Everything runs on the main thread.
 #pragma once
 
+#include "display/frame_buffer.h"
 #include "display/pixel_convert.h"
 
 #include <cstdint>
@@ -20,6 +21,12 @@ struct DisplayState {
     int releaseAtNextPump = 0;
     int wheel = 0; // +1 / -1 per wheel message, never reset
     RowConverter converter = nullptr;
+    RowSet unsent; // rows changed since the last frame shown: the window was inactive meanwhile
+    // Tests and debug builds: every present compares the rows said to be unchanged with the last
+    // frame shown, and counts those that did change (a region the drawing failed to report).
+    bool checkChanges = false;
+    int missedRows = 0;
+    int firstMissedRow = -1;
 };
 
 extern DisplayState displayState;
@@ -27,8 +34,12 @@ extern DisplayState displayState;
 // 1 on success, 0 when no usable output exists (the reason goes to stderr).
 int displayOpen(const char* title, int width, int height);
 // Runs pending messages, then converts and shows the frame when active. 1, or 0 when the surface
-// could not be locked.
+// could not be locked. Every row counts as changed.
 int displayPresent(const uint32_t* frame);
+// displayPresent for a frame of which only the rows in changed differ from the frame before: only
+// they are converted and sent on (with those of frames not shown since). A frame with none changed
+// sends nothing.
+int displayPresentChanged(const uint32_t* frame, const RowSet& changed);
 // displayPresent for a frame whose last drawing step is row by row: finish(row, y) runs on each row
 // just before that row is converted, so the row is still in the cache when the converter reads it.
 // Every row is finished, also when nothing is shown. Page transitions draw their combs this way.

@@ -10,6 +10,36 @@
 
 FrameBuffer screenBuffer;
 
+namespace {
+RowSet everyRow() {
+    RowSet s;
+    s.addAll();
+    return s;
+}
+} // namespace
+
+RowSet drawnRows = everyRow();
+
+void RowSet::add(int first, int last) {
+    first = std::max(first, 0);
+    last = std::min(last, ScreenHeight - 1);
+    if (first <= last) std::fill(rows + first, rows + last + 1, uint8_t{1});
+}
+
+void RowSet::addAll() { std::fill(std::begin(rows), std::end(rows), uint8_t{1}); }
+
+void RowSet::clear() { std::fill(std::begin(rows), std::end(rows), uint8_t{0}); }
+
+bool RowSet::any() const { return anyOf(0, ScreenHeight - 1); }
+
+bool RowSet::anyOf(int first, int last) const {
+    first = std::max(first, 0);
+    last = std::min(last, ScreenHeight - 1);
+    for (int y = first; y <= last; ++y)
+        if (rows[y]) return true;
+    return false;
+}
+
 void clearScreen() { std::fill(std::begin(screenBuffer.pixels), std::end(screenBuffer.pixels), 0u); }
 
 void blendRect(int x, int y, int w, int h, int alpha, int r, int g, int b) {
@@ -31,6 +61,7 @@ void blendRect(int x, int y, int w, int h, int alpha, int r, int g, int b) {
     const __m128i zero = _mm_setzero_si128();
 #endif
     for (int row = y; row <= y + h; ++row) {
+        if (!drawnRows.has(row)) continue;
         uint32_t* p = screenBuffer.row(row);
         int col = x;
 #ifdef __SSE2__
@@ -53,6 +84,7 @@ void blendRect(int x, int y, int w, int h, int alpha, int r, int g, int b) {
 }
 
 void fillRowSpan(int y, int x0, int x1, uint32_t colour) {
+    if (!drawnRows.has(y)) return;
     uint32_t* p = screenBuffer.row(y);
     int x = x0;
 #ifdef __SSE2__

@@ -19,6 +19,23 @@ struct alignas(64) FrameBuffer {
 // Composed and presented every frame; fixed address for the whole run.
 extern FrameBuffer screenBuffer;
 
+// One flag per screen row.
+struct RowSet {
+    uint8_t rows[ScreenHeight] = {};
+    bool has(int y) const { return rows[y] != 0; }
+    // Rows first..last (inclusive), clipped to the screen.
+    void add(int first, int last);
+    void addAll();
+    void clear();
+    bool any() const;
+    // True when any of rows first..last (inclusive, clipped to the screen) is in the set.
+    bool anyOf(int first, int last) const;
+};
+
+// The rows the drawing primitives write (and restoreBackground restores); the others keep what
+// screenBuffer holds. Every row unless the viewer frame narrows it to the rows that change.
+extern RowSet drawnRows;
+
 // Every pixel of screenBuffer becomes 0 (black).
 void clearScreen();
 

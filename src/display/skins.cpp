@@ -114,6 +114,17 @@ void renderSkinBackgrounds(int sx, int sy, int w, int h, int dx, int dy) {
 }
 
 void restoreBackground() {
-    std::memcpy(screenBuffer.pixels, currentSkinLayout().picture->background.pixels,
-                sizeof screenBuffer.pixels);
+    const FrameBuffer& source = currentSkinLayout().picture->background;
+    // Runs of rows at a time: most viewer frames restore only the few rows that change.
+    for (int y = 0; y < ScreenHeight;) {
+        if (!drawnRows.has(y)) {
+            ++y;
+            continue;
+        }
+        int end = y + 1;
+        while (end < ScreenHeight && drawnRows.has(end))
+            ++end;
+        std::memcpy(screenBuffer.row(y), source.row(y), sizeof(uint32_t) * ScreenWidth * size_t(end - y));
+        y = end;
+    }
 }

@@ -61,8 +61,8 @@ void decodeSkinPicturesFrom(const unsigned char* data, size_t size);
 // Called with (0, 0, 799, 599, 0, 0) when the viewer starts.
 void renderSkinBackgrounds(int sx, int sy, int w, int h, int dx, int dy);
 
-// Copies the current skin's background over the whole screenBuffer. First step of every viewer
-// frame and every page-transition frame.
+// Copies the current skin's background over the rows of screenBuffer in drawnRows (all of them
+// unless the viewer narrowed it). First step of every viewer frame and every page-transition frame.
 void restoreBackground();
 
 // The compiled-in stored pictures, for tests and tools that check them.

@@ -83,10 +83,20 @@ struct WindowEvent {
 // shown frame would have taken it.
 bool windowNextEvent(WindowEvent& event);
 
-// Locks the surface for writing: pixels of the first row and the byte distance between rows.
-bool windowLockSurface(uint8_t*& pixels, int& pitch);
+// Rows [first, last) of the picture.
+struct RowBand {
+    int first = 0;
+    int last = 0;
+};
+
+// Locks the surface for writing: pixels of the first row and the byte distance between rows. The
+// surface keeps what was written into it before, so only changed rows need writing; whole is set
+// when it does not (just made, placed anew, resized): then every row must be written this time.
+bool windowLockSurface(uint8_t*& pixels, int& pitch, bool& whole);
 // Unlocks the surface and shows it, paced by the display refresh where the platform offers it.
-void windowUnlockAndShow();
+// bands are the rows written since the last shown frame, in order and apart; only they are sent on.
+// With none, nothing changed and nothing is sent, but the frame still takes its time.
+void windowUnlockAndShow(const RowBand* bands, int count);
 void windowClose();
 void hideSystemCursor();
 

@@ -83,13 +83,17 @@ void drawRule(int row, int x, int width, int style) {
         return;
     }
     if (style != 8) return;
+    if (!drawnRows.anyOf(row - 1, row + 1)) return;
     const RuleColours* wave = ruleWave(width + 1);
-    uint32_t* above = screenBuffer.row(row - 1) + x;
-    uint32_t* centre = screenBuffer.row(row) + x;
-    uint32_t* below = screenBuffer.row(row + 1) + x;
-    for (int k = 0; k <= width; ++k) {
-        centre[k] = wave[k].centre;
-        above[k] = below[k] = wave[k].outer;
+    for (int r = row - 1; r <= row + 1; ++r) {
+        if (!drawnRows.has(r)) continue;
+        uint32_t* out = screenBuffer.row(r) + x;
+        if (r == row)
+            for (int k = 0; k <= width; ++k)
+                out[k] = wave[k].centre;
+        else
+            for (int k = 0; k <= width; ++k)
+                out[k] = wave[k].outer;
     }
 }
 
@@ -104,6 +108,7 @@ void drawGlyph(uint8_t code, int x, int y, int clipLeft, int clipRight, int clip
     const int lastColumn = std::min({clipRight, ScreenWidth - 1, x + GlyphWidth - 1}) - x;
     const uint32_t* colours = fontTables.TextColourRows[colour];
     for (int r = firstRow; r <= lastRow; ++r) {
+        if (!drawnRows.has(y + r)) continue;
         const uint8_t* sheet = fontTables.GlyphIndices[style - 1][code - 32][r];
         uint32_t* out = screenBuffer.row(y + r);
         for (int c = firstColumn; c <= lastColumn; ++c)
@@ -117,6 +122,7 @@ void drawGlyphOpaque(uint8_t code, int x, int y, int style, int colour) {
     const int lastRow = std::min(PageClipBottom, y + PageLineHeight - 1) - y;
     const uint32_t* colours = fontTables.TextColourRows[colour];
     for (int r = firstRow; r <= lastRow; ++r) {
+        if (!drawnRows.has(y + r)) continue;
         const uint8_t* sheet = fontTables.GlyphIndices[style - 1][code - 32][r];
         uint32_t* out = screenBuffer.row(y + r) + x;
         for (int c = 0; c < GlyphWidth; ++c)
@@ -132,14 +138,29 @@ void drawText(std::string_view text, int x, int y, int clipLeft, int clipRight, 
     }
 }
 
-void drawPageRules(int top) {
+namespace {
+
+// Each rule drawPageRules draws at this top line: its centre row and style.
+template <class Visit> void forEachPageRule(int top, Visit visit) {
     for (int slot = 0; slot < PageSlotsShown; ++slot) {
         const int centre = slotTop(slot) + 6;
         const int line = top + slot;
         if (centre <= PageClipTop - 1 || centre >= PageClipBottom) continue;
         if (line < 0 || line >= preparedPage.lineCount || line > 5000) continue;
-        drawRule(centre, RuleLeftX, RuleWidth, preparedPage.ruleStyles[line]);
+        visit(centre, preparedPage.ruleStyles[line]);
     }
+}
+
+} // namespace
+
+void drawPageRules(int top) {
+    forEachPageRule(top, [](int centre, int style) { drawRule(centre, RuleLeftX, RuleWidth, style); });
+}
+
+void addAnimatedRuleRows(int top, RowSet& rows) {
+    forEachPageRule(top, [&](int centre, int style) {
+        if (style == 8) rows.add(centre - 1, centre + 1);
+    });
 }
 
 void drawPageText(int top) {
@@ -148,6 +169,7 @@ void drawPageText(int top) {
         const int line = top + slot;
         if (line < 0 || line >= preparedPage.lineCount || line > 5000) continue;
         const int y = slotTop(slot);
+        if (!drawnRows.anyOf(y, y + PageLineHeight - 1)) continue;
         const bool opaque = slot >= 1 && slot <= 30 && preparedPage.ruleFlags[line] == "0";
         const uint8_t* chars = preparedPage.characters[line];
         const uint8_t* styles = preparedPage.glyphStyles[line];

@@ -5,6 +5,7 @@
 // scrollState.subLineOffset, the current skin, viewerClock.viewerPhase, FontSheet and TextColourTable.
 #pragma once
 
+#include "display/frame_buffer.h"
 #include "display/screen_layout.h"
 
 #include <cstdint>
@@ -23,6 +24,9 @@ constexpr int RuleWidth = 750;
 
 // Rules behind the visible slots whose line asks for one (centre rows strictly between 192 and 569).
 void drawPageRules(int top);
+// Adds to rows the rows of the animated (style 8) rules drawPageRules draws at this top line: they
+// change every frame.
+void addAnimatedRuleRows(int top, RowSet& rows);
 // Glyphs of the visible slots: opaque for plain lines ("0") in slots 1..30, transparent otherwise.
 void drawPageText(int top);
 

@@ -8,6 +8,7 @@ struct ScrollState {
     int thumbGlow = 0;     // 0..125 in steps of 5
     double wheelNow = 0.0;
     double wheelBefore = 0.0;
+    int pagesOpened = 0; // openPage calls: a new page, even the same one again, is drawn anew
 };
 
 extern ScrollState scrollState;

@@ -15,6 +15,7 @@ void initScrolling() { scrollState = ScrollState{}; }
 
 void openPage(int page) {
     preparePage(page);
+    ++scrollState.pagesOpened;
     scrollState.scrollTop = 0;
     scrollState.subLineOffset = 0;
 }
@@ -68,12 +69,16 @@ void pageKeyStep() {
 
 void shortPageRule() { scrollState.subLineOffset = 5; }
 
-void drawScrollThumb() {
+int scrollThumbTop() {
     const int lines = preparedPage.lineCount;
-    if (lines <= ViewLines) return;
-    const int pos = static_cast<int>(
-        std::nearbyint(double(ScrollThumbTravel) / (lines - ViewLines) * scrollState.scrollTop));
-    const int y = ScrollThumbTop + pos;
+    if (lines <= ViewLines) return ScrollThumbTop;
+    return ScrollThumbTop + static_cast<int>(std::nearbyint(double(ScrollThumbTravel) / (lines - ViewLines) *
+                                                            scrollState.scrollTop));
+}
+
+void drawScrollThumb() {
+    if (preparedPage.lineCount <= ViewLines) return;
+    const int y = scrollThumbTop();
     const SkinScrollbar& bar = currentSkinLayout().scrollbar;
     const SkinBlend& t = bar.thumb;
     const SkinBlend& g = bar.thumbGlow;

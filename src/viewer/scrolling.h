@@ -29,6 +29,8 @@ void wheelStep();
 void pageKeyStep();
 void shortPageRule();
 void drawScrollThumb();
+// The scroll thumb's top row for the current scroll position; it is 20 rows tall.
+int scrollThumbTop();
 
 // What the scrollbar asks of the pointer: nothing (away from it), the hover look (over the track),
 // or the normal look (the thumb held).

@@ -29,7 +29,8 @@ int main() {
         }
         uint8_t* pixels = nullptr;
         int pitch = 0;
-        if (!platform::windowLockSurface(pixels, pitch)) continue;
+        bool whole = false;
+        if (!platform::windowLockSurface(pixels, pitch, whole)) continue;
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) {
                 const bool on = y < H / 2 ? (x & 1) : (y & 1);
@@ -38,7 +39,8 @@ int main() {
                                 4 * static_cast<size_t>(x),
                             &v, 4);
             }
-        platform::windowUnlockAndShow();
+        const platform::RowBand all{0, H};
+        platform::windowUnlockAndShow(&all, 1);
     }
     platform::windowClose();
     return 0;

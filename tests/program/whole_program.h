@@ -57,6 +57,8 @@ class ViewerTest : public ::testing::Test {
         checks.clear();
         headless::setFrameLimit(6000);
         buildProgramTables();
+        // Every frame's report of changed rows is checked against the frame itself.
+        displayState.checkChanges = true;
         ASSERT_EQ(displayOpen("viewer test", 800, 600), 1);
         startViewer();
         headless::setFrameHook([this](int frame, const uint32_t* pixels) {
@@ -64,7 +66,12 @@ class ViewerTest : public ::testing::Test {
             if (it != checks.end()) it->second(pixels);
         });
     }
-    void TearDown() override { shutDown(); }
+    void TearDown() override {
+        shutDown();
+        EXPECT_EQ(displayState.missedRows, 0)
+            << "row " << displayState.firstMissedRow << " changed but the viewer did not report it";
+        displayState.checkChanges = false;
+    }
 
     // Runs the viewer loop until Escape, pressed at frame `lastFrame`.
     void runUntil(int lastFrame) {

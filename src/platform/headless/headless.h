@@ -46,6 +46,8 @@ int framesShown();
 // Called after every shown frame with its index and the surface (800 x 600 XRGB8888 by default).
 using FrameHook = std::function<void(int frame, const uint32_t* pixels)>;
 void setFrameHook(FrameHook hook);
+// The rows the last shown frame sent on, as [first, last) bands in order (none: nothing changed).
+const std::vector<platform::RowBand>& lastBands();
 // The surface layout the headless window offers (default 32-bit 0x00RRGGBB).
 void setSurfaceFormat(const platform::SurfaceFormat& format);
 // Stops a runaway program: after this many frames the shutdown request is raised.

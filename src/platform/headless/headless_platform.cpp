@@ -52,6 +52,8 @@ struct HeadlessState {
     std::vector<uint32_t> lastFrame;
     int pitch = 0;
     bool windowIsOpen = false;
+    bool surfaceFresh = true;             // the next lock asks for every row
+    std::vector<platform::RowBand> bands; // the rows the last shown frame sent
     std::string windowFailure;
     int keyState[static_cast<int>(platform::Key::Count)] = {};
     std::atomic<bool> quit{false};
@@ -163,6 +165,7 @@ bool windowOpen(const char*, int width, int height, FormatAcceptor acceptor, Sur
     s.pitch = width * static_cast<int>(s.format.bits / 8);
     s.surface.assign(static_cast<size_t>(s.pitch) * height, 0);
     s.lastFrame.assign(static_cast<size_t>(width) * height, 0);
+    s.surfaceFresh = true;
     s.windowIsOpen = true;
     s.pending.push_back({EventType::Activate, 0, 0, 1});
     return true;
@@ -190,16 +193,19 @@ bool windowNextEvent(WindowEvent& event) {
     return true;
 }
 
-bool windowLockSurface(uint8_t*& pixels, int& pitch) {
+bool windowLockSurface(uint8_t*& pixels, int& pitch, bool& whole) {
     auto& s = state();
     if (!s.windowIsOpen) return false;
     pixels = s.surface.data();
     pitch = s.pitch;
+    whole = s.surfaceFresh;
+    s.surfaceFresh = false;
     return true;
 }
 
-void windowUnlockAndShow() {
+void windowUnlockAndShow(const RowBand* bands, int count) {
     auto& s = state();
+    s.bands.assign(bands, bands + count);
     bool xrgb = s.format.bits == 32 && s.format.redMask == 0xFF0000 && s.format.greenMask == 0xFF00 &&
                 s.format.blueMask == 0xFF;
     if (xrgb && s.keepLastFrame) {
@@ -380,6 +386,8 @@ void leftHeldAtStart() { state().pending.push_back({EventType::LeftDown, 0, 0, 0
 void setFrameTime(double seconds) { state().frameTime = seconds; }
 double virtualClock() { return state().clock.load(); }
 int framesShown() { return state().frame; }
+
+const std::vector<platform::RowBand>& lastBands() { return state().bands; }
 void setFrameHook(FrameHook hook) { state().hook = std::move(hook); }
 void setSurfaceFormat(const platform::SurfaceFormat& format) { state().format = format; }
 void setFrameLimit(int frames) { state().frameLimit = frames; }

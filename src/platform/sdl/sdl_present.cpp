@@ -228,7 +228,9 @@ namespace platform {
 
 using desktop::sdl;
 
-bool windowLockSurface(uint8_t*& pixels, int& pitch) {
+bool windowLockSurface(uint8_t*& pixels, int& pitch, bool& whole) {
+    // A streaming texture's pixels are write-only: what a lock hands out need not be the last frame.
+    whole = sdl.renderer != nullptr;
     // Nothing to draw into a window nobody sees; the next pump paces the frame instead.
     if (!sdl.window || (SDL_GetWindowFlags(sdl.window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)))
         return false;
@@ -240,6 +242,7 @@ bool windowLockSurface(uint8_t*& pixels, int& pitch) {
         return true;
     }
     if (sdl.geometryStale && !desktop::placeSurfacePicture()) return false;
+    whole = sdl.surfaceFresh;
     if (sdl.direct) {
         if (SDL_MUSTLOCK(sdl.surface) && SDL_LockSurface(sdl.surface) != 0) return false;
         pitch = sdl.surface->pitch;
@@ -252,7 +255,7 @@ bool windowLockSurface(uint8_t*& pixels, int& pitch) {
     return true;
 }
 
-void windowUnlockAndShow() {
+void windowUnlockAndShow(const RowBand* bands, int count) {
     sdl.pumpUnshown = false;
     if (sdl.renderer) {
         SDL_UnlockTexture(sdl.texture);
@@ -263,15 +266,24 @@ void windowUnlockAndShow() {
     if (!sdl.surface) return;
     if (sdl.direct) {
         if (SDL_MUSTLOCK(sdl.surface)) SDL_UnlockSurface(sdl.surface);
-        SDL_UpdateWindowSurface(sdl.window);
-    } else {
+        if (sdl.surfaceFresh) {
+            SDL_UpdateWindowSurface(sdl.window);
+            sdl.surfaceFresh = false;
+        } else if (count > 0) {
+            sdl.bandRects.clear();
+            for (int i = 0; i < count; ++i)
+                sdl.bandRects.push_back({sdl.picture.x, sdl.picture.y + bands[i].first, sdl.picture.w,
+                                         bands[i].last - bands[i].first});
+            SDL_UpdateWindowSurfaceRects(sdl.window, sdl.bandRects.data(), count);
+        }
+    } else if (count > 0 || sdl.surfaceFresh) {
         if (SDL_MUSTLOCK(sdl.surface) && SDL_LockSurface(sdl.surface) != 0) return;
-        const auto& bands =
+        const auto& scaled =
             sdl.scaler.scale(sdl.staging.data(), sdl.stagingPitch, static_cast<uint8_t*>(sdl.surface->pixels),
                              sdl.surface->pitch, sdl.surfaceFresh);
         if (SDL_MUSTLOCK(sdl.surface)) SDL_UnlockSurface(sdl.surface);
         sdl.bandRects.clear();
-        for (const auto& band : bands)
+        for (const auto& band : scaled)
             sdl.bandRects.push_back({sdl.picture.x, band.first, sdl.picture.w, band.second - band.first});
         if (sdl.surfaceFresh) {
             SDL_UpdateWindowSurface(sdl.window);

@@ -226,14 +226,16 @@ bool windowNextEvent(WindowEvent& event) {
     return false;
 }
 
-bool windowLockSurface(uint8_t*& pixels, int& pitch) {
+bool windowLockSurface(uint8_t*& pixels, int& pitch, bool& whole) {
     if (web.surface.empty()) return false;
     pixels = reinterpret_cast<uint8_t*>(web.surface.data());
     pitch = web.width * 4;
+    whole = false;
     return true;
 }
 
-void windowUnlockAndShow() {
+// The canvas still takes the whole picture; the bands are there for a narrower upload.
+void windowUnlockAndShow(const RowBand*, int) {
     uint8_t* out = web.rgba.data();
     for (uint32_t p : web.surface) {
         out[0] = static_cast<uint8_t>(p >> 16);
