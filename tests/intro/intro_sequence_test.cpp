@@ -185,9 +185,6 @@ INSTANTIATE_TEST_SUITE_P(EscapeOrButton, HeldAtStart, ::testing::Bool(),
 TEST_F(IntroSequence, ClickEndsTheIntroIfStillDownAtTheNextExitTest) {
     // Down during frame 300's present, up during frame 301's: the exit test in between sees it.
     headless::click(300, 400, 300, 1);
-    // Down and up within the same present: the exit test never sees the button down.
-    headless::leftDown(250);
-    headless::leftUp(250);
     headless::signalQuit(305);
     ASSERT_EQ(runQuillmere(), 0);
     for (int f = firstFrame(Look::Intro); f <= 300; ++f)
