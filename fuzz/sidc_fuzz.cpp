@@ -8,9 +8,19 @@ using namespace fuzzcheck;
 
 namespace {
 
+// The faults of the file as a whole; every other one names a line of it.
 bool wholeFileLimit(const std::string& message) {
-    return message == "no song" || message.rfind("more than ", 0) == 0 ||
-           message.find("table is over") != std::string::npos;
+    return message == "no song" || message.rfind("more than 128 patterns", 0) == 0;
+}
+
+void expectFault(const toolio::Diagnostic& fault, const std::string& text) {
+    if (fault.line == 0) {
+        expect(wholeFileLimit(fault.message), "a fault without a line: " + fault.message);
+        return;
+    }
+    expect(fault.line >= 1 && fault.line <= lineCount(text),
+           "fault names no line of the input: " + fault.message);
+    expect(fault.message.size() < 400, "message longer than 400 bytes: " + fault.message.substr(0, 80));
 }
 
 } // namespace
@@ -19,17 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text = asText(data, size);
     sidc::SongFile file;
     sidc::Compiled compiled;
-    std::string error;
-    if (!sidc::parseSource(text, file, error)) {
-        if (!wholeFileLimit(error)) expectLineMessage(error, text);
+    toolio::Diagnostic fault;
+    if (!sidc::parseSource(text, file, fault)) {
+        expectFault(fault, text);
         return 0;
     }
     for (const sidc::Pattern& p : file.patterns)
         expect(!p.steps.empty() && p.steps.size() <= sidc::MaxPatternSteps, "pattern steps out of range");
-    if (!sidc::compile(file, compiled, error)) {
-        // Layout faults name the song's or the pattern's line.
-        const size_t at = error.find("(line ");
-        if (!wholeFileLimit(error) && at == std::string::npos) expectLineMessage(error, text);
+    if (!sidc::compile(file, compiled, fault)) {
+        expectFault(fault, text);
         return 0;
     }
     expect(compiled.timing.size() == file.songs.size(), "a timing per song");

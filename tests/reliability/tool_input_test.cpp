@@ -359,19 +359,15 @@ TEST(SongCompilerFuzz, RandomSongsGiveALineOrCompile) {
 int sidErrorLine(const std::string& source, std::string* message = nullptr) {
     sidc::SongFile file;
     sidc::Compiled compiled;
-    std::string error;
-    if (sidc::parseSource(source, file, error) && sidc::compile(file, compiled, error)) return 0;
-    if (message) *message = error;
-    if (error.rfind("line ", 0) == 0) return std::atoi(error.c_str() + 5);
-    // A pattern the driver cannot play names the pattern and its line.
-    const size_t at = error.find("(line ");
-    return at == std::string::npos ? -1 : std::atoi(error.c_str() + at + 6);
+    toolio::Diagnostic fault;
+    if (sidc::parseSource(source, file, fault) && sidc::compile(file, compiled, fault)) return 0;
+    if (message) *message = fault.message;
+    return fault.line > 0 ? fault.line : -1;
 }
 
 // Limits of the whole file name no line.
 bool wholeFileLimit(const std::string& message) {
-    return message == "no song" || message.rfind("more than ", 0) == 0 ||
-           message.find("table is over") != std::string::npos;
+    return message == "no song" || message.rfind("more than 128 patterns", 0) == 0;
 }
 
 const std::string SidHead = "title \"t\"\ninstrument lead ad=09 sr=a0 wave 41\n";

@@ -34,41 +34,50 @@ std::vector<int> bytesOf(const std::string& dataAsm, const std::string& label) {
     return out;
 }
 
+// A fault as the tool shows it, for a source named t.sng.
+std::string shown(toolio::Diagnostic fault) {
+    fault.file = "t.sng";
+    return toolio::format(fault);
+}
+
 bool build(const std::string& text, sidc::Compiled& out, std::string& error) {
     sidc::SongFile file;
-    return sidc::parseSource(text, file, error) && sidc::compile(file, out, error);
+    toolio::Diagnostic fault;
+    const bool ok = sidc::parseSource(text, file, fault) && sidc::compile(file, out, fault);
+    error = ok ? std::string() : shown(fault);
+    return ok;
 }
 
 TEST(SidCompiler, ReportsFaultsWithTheirLine) {
     const struct {
         std::string source, message;
     } cases[] = {
-        {tune("bogus 1"), "line 4: unknown statement: bogus"},
-        {tune("pattern q @nope C-4"), "line 4: unknown instrument nope"},
-        {tune("pattern q @i H-4"), "line 4: not a note or step: H-4"},
-        {tune("pattern q @i C-4 ] "), "line 4: ] without ["},
-        {tune("pattern q @i [ C-4"), "line 4: [ without ]"},
-        {tune("pattern q @i ^4 r"), "line 4: a glide must lead into a note"},
-        {tune("instrument j wave 41 | 41 | 41"), "line 4: two loop marks in a wave"},
-        {tune("instrument j ad=100 wave 41"), "line 4: ad out of range: 100"},
-        {tune("instrument j wave 41:+70"), "line 4: wave note offset out of range: +70"},
-        {tune("instrument j pspeed=4 pmin=800 pmax=400 wave 41"), "line 4: pmin must be below pmax"},
-        {tune("filter f cut=80 min=90 max=a0"), "line 4: filter cut outside min..max"},
-        {tune("filter f min=a0 max=90"), "line 4: filter min above max"},
-        {tune("title \"" + std::string(33, 'x') + "\""), "line 4: title is longer than 32 bytes"},
-        {tune("title \"open"), "line 4: unterminated text"},
-        {tune("start 2"), "line 4: start song beyond the last song"},
-        {tune("", "song \"S\" v1 p v2 p"), "line 5: song \"S\" has no v3"},
-        {tune("", "song \"S\" v1 p v2 q v3 p"), "line 5: unknown pattern q"},
-        {tune("", "song \"S\" p"), "line 5: expected v1, v2 or v3 before p"},
-        {tune("", "song \"S\" v1 p | v2 p v3 p |"), "line 5: loop mark after the last item"},
-        {"  pattern p\n", "line 1: continuation line without a statement"},
+        {tune("bogus 1"), "t.sng:4: unknown statement: bogus"},
+        {tune("pattern q @nope C-4"), "t.sng:4: unknown instrument nope"},
+        {tune("pattern q @i H-4"), "t.sng:4: not a note or step: H-4"},
+        {tune("pattern q @i C-4 ] "), "t.sng:4: ] without ["},
+        {tune("pattern q @i [ C-4"), "t.sng:4: [ without ]"},
+        {tune("pattern q @i ^4 r"), "t.sng:4: a glide must lead into a note"},
+        {tune("instrument j wave 41 | 41 | 41"), "t.sng:4: two loop marks in a wave"},
+        {tune("instrument j ad=100 wave 41"), "t.sng:4: ad out of range: 100"},
+        {tune("instrument j wave 41:+70"), "t.sng:4: wave note offset out of range: +70"},
+        {tune("instrument j pspeed=4 pmin=800 pmax=400 wave 41"), "t.sng:4: pmin must be below pmax"},
+        {tune("filter f cut=80 min=90 max=a0"), "t.sng:4: filter cut outside min..max"},
+        {tune("filter f min=a0 max=90"), "t.sng:4: filter min above max"},
+        {tune("title \"" + std::string(33, 'x') + "\""), "t.sng:4: title is longer than 32 bytes"},
+        {tune("title \"open"), "t.sng:4: unterminated text"},
+        {tune("start 2"), "t.sng:4: start song beyond the last song"},
+        {tune("", "song \"S\" v1 p v2 p"), "t.sng:5: song \"S\" has no v3"},
+        {tune("", "song \"S\" v1 p v2 q v3 p"), "t.sng:5: unknown pattern q"},
+        {tune("", "song \"S\" p"), "t.sng:5: expected v1, v2 or v3 before p"},
+        {tune("", "song \"S\" v1 p | v2 p v3 p |"), "t.sng:5: loop mark after the last item"},
+        {"  pattern p\n", "t.sng:1: continuation line without a statement"},
     };
     for (const auto& c : cases) {
         sidc::SongFile file;
-        std::string error;
-        EXPECT_FALSE(sidc::parseSource(c.source, file, error)) << c.message;
-        EXPECT_EQ(error, c.message);
+        toolio::Diagnostic fault;
+        EXPECT_FALSE(sidc::parseSource(c.source, file, fault)) << c.message;
+        EXPECT_EQ(shown(fault), c.message);
     }
 }
 
@@ -77,15 +86,15 @@ TEST(SidCompiler, RefusesWhatTheDriverCannotPlay) {
         std::string source, message;
     } cases[] = {
         {tune("pattern q C-4:16", "song \"S\" v1 p v2 p v3 q"),
-         "pattern q (line 4): a note before any instrument"},
+         "t.sng:4: pattern q: a note before any instrument"},
         {tune("pattern q @i C-4:1 C-4:1", "song \"S\" speed=2 v1 p v2 p v3 q*8"),
-         "pattern q (line 4): a step of 2 frames; the driver needs at least 3"},
+         "t.sng:4: pattern q: a step of 2 frames; the driver needs at least 3"},
         {tune("pattern q @i C-4:8", "song \"S\" v1 p v2 p v3 q"),
-         "line 5: song \"S\": voice 3 loops at frame 0 and ends at 48, voice 1 at 0 and 96"},
+         "t.sng:5: song \"S\": voice 3 loops at frame 0 and ends at 48, voice 1 at 0 and 96"},
         {tune("pattern q @i C-4:8", "song \"S\" v1 p v2 p v3 q | q"),
-         "line 5: song \"S\": voice 3 loops at frame 48 and ends at 96, voice 1 at 0 and 96"},
+         "t.sng:5: song \"S\": voice 3 loops at frame 48 and ends at 96, voice 1 at 0 and 96"},
         {tune("pattern q @i G-7:16", "song \"S\" v1 p v2 p v3 t+5 q"),
-         "line 5: song \"S\": pattern q transposed by 5 leaves the note range"},
+         "t.sng:5: song \"S\": pattern q transposed by 5 leaves the note range"},
     };
     for (const auto& c : cases) {
         sidc::Compiled out;
@@ -157,7 +166,7 @@ TEST(SidCompiler, NoteFrequenciesFollowTheEqualTemperedScaleOnThePalClock) {
 
 TEST(SidCompiler, InstrumentsCanStartFromAnotherAndTheFileNamesItsSongs) {
     sidc::SongFile file;
-    std::string error;
+    toolio::Diagnostic error;
     ASSERT_TRUE(sidc::parseSource(
         "title \"T\"\nauthor \"A\"\nstart 2\nfilter f cut=40 speed=-300 res=c mode=lp+hp bounce\n"
         "instrument a ad=12 sr=34 pulse=456 pspeed=-7 pmin=100 pmax=900 vib=3,2,1 hr filter=f"

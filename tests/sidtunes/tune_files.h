@@ -59,8 +59,10 @@ inline std::string workDir(const std::string& what) {
 // Builds a fixture tune from source text with the real driver; empty with error on failure.
 inline std::vector<uint8_t> buildFixture(const std::string& source, std::string& error) {
     std::vector<uint8_t> sid;
-    sidc::buildTune(source, readText(sourceDir() + "/driver.asm"), QUILL_64TASS_PATH, workDir("fixture"),
-                    "fixture", sid, error);
+    toolio::Diagnostic fault;
+    if (!sidc::buildTune(source, readText(sourceDir() + "/driver.asm"), QUILL_64TASS_PATH, workDir("fixture"),
+                         "fixture", sid, fault))
+        error = toolio::format(fault);
     return sid;
 }
 

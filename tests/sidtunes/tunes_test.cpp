@@ -97,9 +97,10 @@ TEST_P(EveryTune, FileIsAPsidOfTheRightShapeAndSongOneLastsAMinuteBeforeItLoops)
 
     sidc::SongFile source;
     sidc::Compiled compiled;
-    std::string error;
-    ASSERT_TRUE(sidc::parseSource(tunetest::readText(tunetest::sourcePath(n)), source, error)) << error;
-    ASSERT_TRUE(sidc::compile(source, compiled, error)) << error;
+    toolio::Diagnostic error;
+    ASSERT_TRUE(sidc::parseSource(tunetest::readText(tunetest::sourcePath(n)), source, error))
+        << error.message;
+    ASSERT_TRUE(sidc::compile(source, compiled, error)) << error.message;
     EXPECT_GE(compiled.timing[0].totalFrames, 60 * 50) << tuneName(n) << ": song 1 loops too soon";
     for (size_t s = 0; s < compiled.timing.size(); ++s)
         EXPECT_GE(compiled.timing[s].totalFrames, 2 * 50) << tuneName(n) << " song " << s + 1;
@@ -266,8 +267,9 @@ TEST(AllTunes, HalfOrMoreUseTheFilter) {
     int filtered = 0;
     for (int n : tunetest::tunesWithSources()) {
         sidc::SongFile source;
-        std::string error;
-        ASSERT_TRUE(sidc::parseSource(tunetest::readText(tunetest::sourcePath(n)), source, error)) << error;
+        toolio::Diagnostic error;
+        ASSERT_TRUE(sidc::parseSource(tunetest::readText(tunetest::sourcePath(n)), source, error))
+            << error.message;
         bool routed = false;
         for (const auto& ins : source.instruments)
             routed = routed || ins.route;

@@ -43,34 +43,31 @@ bool run(const std::vector<std::string>& args, std::string& error) {
 
 bool buildTune(const std::string& sourceText, const std::string& driverText, const std::string& tassPath,
                const std::string& workDir, const std::string& stem, std::vector<uint8_t>& sid,
-               std::string& error) {
+               toolio::Diagnostic& fault) {
     sid.clear();
     SongFile file;
-    if (!parseSource(sourceText, file, error)) return false;
+    if (!parseSource(sourceText, file, fault)) return false;
     Compiled compiled;
-    if (!compile(file, compiled, error)) return false;
+    if (!compile(file, compiled, fault)) return false;
 
     // One source: the driver, then the tables it reads.
     const std::string asmPath = workDir + "/" + stem + ".asm";
     const std::string prgPath = workDir + "/" + stem + ".prg";
-    toolio::Diagnostic fault;
-    if (!toolio::writeFile(asmPath, driverText + "\n" + compiled.dataAsm, fault)) {
-        error = toolio::format(fault);
+    if (!toolio::writeFile(asmPath, driverText + "\n" + compiled.dataAsm, fault)) return false;
+    std::string error;
+    if (!run({tassPath, "-q", "-Wall", "-o", prgPath, asmPath}, error)) {
+        fault = toolio::Diagnostic{asmPath, 0, 0, error};
         return false;
     }
-    if (!run({tassPath, "-q", "-Wall", "-o", prgPath, asmPath}, error)) return false;
 
     std::vector<uint8_t> prg;
-    if (!toolio::readFile(prgPath, prg, fault)) {
-        error = toolio::format(fault);
-        return false;
-    }
+    if (!toolio::readFile(prgPath, prg, fault)) return false;
     if (prg.size() < 3) {
-        error = "the assembler wrote no program";
+        fault = toolio::Diagnostic{prgPath, 0, 0, "the assembler wrote no program"};
         return false;
     }
     if ((prg[0] | (prg[1] << 8)) != LoadAddress) {
-        error = "the driver does not load at $1000";
+        fault = toolio::Diagnostic{prgPath, 0, 0, "the driver does not load at $1000"};
         return false;
     }
     psid::PsidFields fields;
@@ -82,6 +79,7 @@ bool buildTune(const std::string& sourceText, const std::string& driverText, con
     fields.author = file.author;
     fields.released = file.released;
     sid = psid::buildPsidFromPrg(fields, prg, error);
+    if (sid.empty()) fault = toolio::Diagnostic{prgPath, 0, 0, error};
     return !sid.empty();
 }
 

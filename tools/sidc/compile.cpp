@@ -11,10 +11,11 @@ namespace sidc {
 namespace {
 
 struct Fail {
+    int line; // 0: the whole file
     std::string what;
 };
 
-[[noreturn]] void fail(const std::string& what) { throw Fail{what}; }
+[[noreturn]] void fail(int line, const std::string& what) { throw Fail{line, what}; }
 
 // Frame at which row r starts, for frames-per-row speeds repeating row by row.
 int64_t frameOfRow(const std::vector<int>& speeds, int64_t row) {
@@ -55,17 +56,14 @@ std::vector<uint8_t> patternBytes(const Pattern& p, const std::vector<int>& spee
         const int frames = static_cast<int>(frameOfRow(speeds, row + s.rows) - frameOfRow(speeds, row));
         row += s.rows;
         if (frames < MinStepFrames)
-            fail("pattern " + p.name + " (line " + std::to_string(s.line) + "): a step of " +
-                 std::to_string(frames) + " frames; the driver needs at least " +
-                 std::to_string(MinStepFrames));
+            fail(s.line, "pattern " + p.name + ": a step of " + std::to_string(frames) +
+                             " frames; the driver needs at least " + std::to_string(MinStepFrames));
         if (s.instrument >= 0) pendingIns = s.instrument;
         bool first = true;
         for (int c : chunks(frames)) {
             const Step::Kind kind = first ? s.kind : Step::Tie;
             if (kind == Step::Note) {
-                if (pendingIns < 0)
-                    fail("pattern " + p.name + " (line " + std::to_string(s.line) +
-                         "): a note before any instrument");
+                if (pendingIns < 0) fail(s.line, "pattern " + p.name + ": a note before any instrument");
                 if (pendingIns != emittedIns) {
                     out.push_back(static_cast<uint8_t>(0x80 + pendingIns));
                     emittedIns = pendingIns;
@@ -131,9 +129,7 @@ struct Layout {
     std::vector<std::vector<uint8_t>> orders; // song * 3 + voice
 };
 
-std::string songRef(const Song& song) {
-    return "line " + std::to_string(song.line) + ": song \"" + song.name + "\"";
-}
+std::string songRef(const Song& song) { return "song \"" + song.name + "\""; }
 
 // The variant of a pattern played from row `row` of a song, laid out when first asked for.
 int variantOf(Layout& layout, const Pattern& p, int pattern, const std::vector<int>& speeds, int64_t phase) {
@@ -165,8 +161,8 @@ std::vector<uint8_t> voiceOrder(const SongFile& file, const Song& song, const Vo
         const Pattern& p = file.patterns[static_cast<size_t>(item.pattern)];
         for (const Step& s : p.steps)
             if (s.kind == Step::Note && (s.note + item.transpose < 0 || s.note + item.transpose >= NoteCount))
-                fail(songRef(song) + ": pattern " + p.name + " transposed by " +
-                     std::to_string(item.transpose) + " leaves the note range");
+                fail(song.line, songRef(song) + ": pattern " + p.name + " transposed by " +
+                                    std::to_string(item.transpose) + " leaves the note range");
         if (item.transpose != transpose) {
             order.push_back(static_cast<uint8_t>(0xa0 + item.transpose));
             transpose = item.transpose;
@@ -177,7 +173,7 @@ std::vector<uint8_t> voiceOrder(const SongFile& file, const Song& song, const Vo
     endFrame = frameOfRow(song.speeds, row);
     order.push_back(0xfe);
     order.push_back(static_cast<uint8_t>(loopByte));
-    if (order.size() > 256) fail(songRef(song) + ": an order list over 256 bytes");
+    if (order.size() > 256) fail(song.line, songRef(song) + ": an order list over 256 bytes");
     return order;
 }
 
@@ -188,9 +184,10 @@ SongTiming songOrders(const SongFile& file, const Song& song, Layout& layout) {
         layout.orders.push_back(voiceOrder(file, song, song.voices[v], layout, loopFrame[v], endFrame[v]));
     for (int v = 1; v < 3; ++v)
         if (loopFrame[v] != loopFrame[0] || endFrame[v] != endFrame[0])
-            fail(songRef(song) + ": voice " + std::to_string(v + 1) + " loops at frame " +
-                 std::to_string(loopFrame[v]) + " and ends at " + std::to_string(endFrame[v]) +
-                 ", voice 1 at " + std::to_string(loopFrame[0]) + " and " + std::to_string(endFrame[0]));
+            fail(song.line, songRef(song) + ": voice " + std::to_string(v + 1) + " loops at frame " +
+                                std::to_string(loopFrame[v]) + " and ends at " + std::to_string(endFrame[v]) +
+                                ", voice 1 at " + std::to_string(loopFrame[0]) + " and " +
+                                std::to_string(endFrame[0]));
     return {static_cast<int>(loopFrame[0]), static_cast<int>(endFrame[0])};
 }
 
@@ -212,7 +209,7 @@ WaveTable waveTable(const SongFile& file) {
         const size_t next = ins.waveLoop >= 0 ? start + static_cast<size_t>(ins.waveLoop) : t.wave.size() - 1;
         t.wave.push_back(0xff);
         t.note.push_back(static_cast<uint8_t>(next));
-        if (t.wave.size() > 255) fail("the wave table is over 255 rows");
+        if (t.wave.size() > 255) fail(ins.line, "the wave table is over 255 rows at instrument " + ins.name);
     }
     return t;
 }
@@ -291,16 +288,17 @@ void emitFrequencies(std::ostringstream& asm_) {
 
 } // namespace
 
-bool compile(const SongFile& file, Compiled& out, std::string& error) {
+bool compile(const SongFile& file, Compiled& out, toolio::Diagnostic& fault) {
     out = Compiled{};
     try {
-        if (file.instruments.size() > 64) fail("more than 64 instruments");
-        if (file.songs.size() > 85) fail("more than 85 songs");
+        // The first one past a limit is where the file says too much.
+        if (file.instruments.size() > 64) fail(file.instruments[64].line, "more than 64 instruments");
+        if (file.songs.size() > 85) fail(file.songs[85].line, "more than 85 songs");
         Layout layout;
         for (const Song& song : file.songs)
             out.timing.push_back(songOrders(file, song, layout));
         if (layout.variants.size() > 128)
-            fail("more than 128 patterns after laying out each speed and phase");
+            fail(0, "more than 128 patterns after laying out each speed and phase");
         out.patternVariants = layout.variants.size();
         const WaveTable waves = waveTable(file);
 
@@ -313,10 +311,10 @@ bool compile(const SongFile& file, Compiled& out, std::string& error) {
         emitFrequencies(asm_);
         out.dataAsm = asm_.str();
     } catch (const Fail& f) {
-        error = f.what;
+        fault = toolio::Diagnostic{{}, f.line, 0, f.what};
         return false;
     }
-    error.clear();
+    fault = {};
     return true;
 }
 

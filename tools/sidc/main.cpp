@@ -20,27 +20,10 @@ int usage() {
     return 2;
 }
 
-// "line N: what" (or "pattern P (line N): what") becomes "FILE:N: what"; others "FILE: what".
-std::string located(const std::string& file, const std::string& message) {
-    auto digitsAt = [&](size_t at) {
-        size_t end = at;
-        while (end < message.size() && message[end] >= '0' && message[end] <= '9')
-            ++end;
-        return end;
-    };
-    if (message.rfind("line ", 0) == 0) {
-        const size_t end = digitsAt(5);
-        if (end > 5 && end < message.size() && message[end] == ':')
-            return file + ":" + message.substr(5, end - 5) + message.substr(end);
-    }
-    const size_t at = message.find(" (line ");
-    if (at != std::string::npos) {
-        const size_t end = digitsAt(at + 7);
-        if (end > at + 7 && message.compare(end, 2, "):") == 0)
-            return file + ":" + message.substr(at + 7, end - at - 7) + ": " + message.substr(0, at) +
-                   message.substr(end + 1);
-    }
-    return file + ": " + message;
+// A fault of the source, which the compiler reports without a file name.
+void reportSource(const std::string& file, toolio::Diagnostic fault) {
+    if (fault.file.empty()) fault.file = file;
+    toolio::report(fault);
 }
 
 int run(int argc, char** argv) {
@@ -61,7 +44,7 @@ int run(int argc, char** argv) {
         }
     }
     if (files.empty()) return usage();
-    std::string source, error;
+    std::string source;
     toolio::Diagnostic fault;
     if (!toolio::readText(files[0], source, fault)) {
         toolio::report(fault);
@@ -70,8 +53,8 @@ int run(int argc, char** argv) {
     if (lengths) {
         sidc::SongFile file;
         sidc::Compiled compiled;
-        if (!sidc::parseSource(source, file, error) || !sidc::compile(file, compiled, error)) {
-            std::fprintf(stderr, "%s\n", located(files[0], error).c_str());
+        if (!sidc::parseSource(source, file, fault) || !sidc::compile(file, compiled, fault)) {
+            reportSource(files[0], fault);
             return 1;
         }
         for (size_t s = 0; s < file.songs.size(); ++s)
@@ -93,8 +76,8 @@ int run(int argc, char** argv) {
     }
     const std::string stem = std::filesystem::path(files[1]).stem().string();
     std::vector<uint8_t> sid;
-    if (!sidc::buildTune(source, driverText, tass, work, stem, sid, error)) {
-        std::fprintf(stderr, "%s\n", located(files[0], error).c_str());
+    if (!sidc::buildTune(source, driverText, tass, work, stem, sid, fault)) {
+        reportSource(files[0], fault);
         return 1;
     }
     if (!toolio::writeFile(files[1], std::string(sid.begin(), sid.end()), fault)) {

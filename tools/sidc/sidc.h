@@ -29,6 +29,8 @@
 //       voices must reach the loop point, and the end, on the same frame.
 #pragma once
 
+#include "tool_io.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -60,6 +62,7 @@ struct Instrument {
     int filter = 0; // 1-based program, 0 none
     std::vector<WaveRow> wave;
     int waveLoop = -1; // row the program goes on at after its last, -1 holds the last
+    int line = 0;      // where it is defined
 };
 
 struct FilterProgram {
@@ -110,8 +113,8 @@ struct SongFile {
     std::vector<Song> songs;
 };
 
-// Reads a source; on failure returns false with error = "line N: what".
-bool parseSource(const std::string& text, SongFile& out, std::string& error);
+// Reads a source; on failure returns false with the fault (its file left empty for the caller).
+bool parseSource(const std::string& text, SongFile& out, toolio::Diagnostic& fault);
 
 struct SongTiming {
     int framesToLoop = 0; // from the start to the loop point
@@ -124,16 +127,18 @@ struct Compiled {
     size_t patternVariants = 0;
 };
 
-// Lays out the driver's data; false with error when a limit of the driver is passed.
-bool compile(const SongFile& file, Compiled& out, std::string& error);
+// Lays out the driver's data; false with the fault when a limit of the driver is passed (at the
+// line of what passes it, or line 0 for the file as a whole).
+bool compile(const SongFile& file, Compiled& out, toolio::Diagnostic& fault);
 
 // SID frequency (PAL clock) of note n, C-0 = 0; A-4 (57) is 440 Hz.
 uint16_t noteFrequency(int n);
 
 // Parses, compiles, assembles the driver with the data (running the assembler at tassPath in
-// workDir) and wraps the result as a PSID file. False with error on any failure.
+// workDir) and wraps the result as a PSID file. False with the fault on any failure; a fault of
+// the source has its line and no file, one of the work files or the assembler names its own file.
 bool buildTune(const std::string& sourceText, const std::string& driverText, const std::string& tassPath,
                const std::string& workDir, const std::string& stem, std::vector<uint8_t>& sid,
-               std::string& error);
+               toolio::Diagnostic& fault);
 
 } // namespace sidc

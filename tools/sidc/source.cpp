@@ -189,6 +189,7 @@ void parseInstrument(const Statement& st, SongFile& file) {
         i = 4;
     }
     ins.name = st.tokens[1];
+    ins.line = st.line;
     if (findNamed(file.instruments, ins.name) >= 0)
         fail(st.line, "instrument " + ins.name + " defined twice");
     for (; i < st.tokens.size(); ++i) {
@@ -396,7 +397,7 @@ void parseSong(const Statement& st, SongFile& file) {
 
 } // namespace
 
-bool parseSource(const std::string& text, SongFile& out, std::string& error) {
+bool parseSource(const std::string& text, SongFile& out, toolio::Diagnostic& fault) {
     out = SongFile{};
     int startLine = 0; // the start statement's, for a start song past the last song
     try {
@@ -429,10 +430,10 @@ bool parseSource(const std::string& text, SongFile& out, std::string& error) {
     } catch (const Fail& f) {
         // Messages quote the faulty text; a runaway line is cut so the message stays readable.
         const std::string what = f.what.size() > 200 ? f.what.substr(0, 200) + "..." : f.what;
-        error = f.line > 0 ? "line " + std::to_string(f.line) + ": " + what : what;
+        fault = toolio::Diagnostic{{}, f.line, 0, what};
         return false;
     }
-    error.clear();
+    fault = {};
     return true;
 }
 

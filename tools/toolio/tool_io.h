@@ -34,6 +34,8 @@ std::string format(const Diagnostic& d);
 void report(std::ostream& out, const Diagnostic& d);
 // ... to stderr.
 void report(const Diagnostic& d);
+// format(d), for messages of tests and of callers that stream.
+inline std::ostream& operator<<(std::ostream& out, const Diagnostic& d) { return out << format(d); }
 
 // A fault thrown from deep inside a parser; the file is filled in by whoever knows it.
 class DiagnosticError : public std::runtime_error {
