@@ -3,6 +3,7 @@
 #include "fuzz_check.h"
 #include "song.h"
 #include "to_xm.h"
+#include "tool_io.h"
 
 #include <xmp.h>
 
@@ -17,8 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         song = songc::compileSong(text);
         bytes = xm::write(songc::toModule(song));
-    } catch (const std::runtime_error& e) {
-        expectLineMessage(e.what(), text);
+    } catch (const toolio::DiagnosticError& e) {
+        const toolio::Diagnostic& f = e.diagnostic;
+        // Only the title's length is checked for the file as a whole.
+        if (f.line == 0) {
+            expect(f.message.rfind("title longer than", 0) == 0, "a fault without a line: " + f.message);
+            return 0;
+        }
+        expect(f.line >= 1 && f.line <= lineCount(text), "fault names no line of the input: " + f.message);
+        expect(f.message.size() < 400, "message longer than 400 bytes: " + f.message.substr(0, 80));
         return 0;
     } catch (const std::invalid_argument& e) {
         broken(std::string("the XM writer refused what the compiler accepted: ") + e.what());

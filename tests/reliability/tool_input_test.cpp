@@ -296,11 +296,9 @@ const std::string SongBody = "phrase p: c4@1:2 d4 ^:1 e4%20!A04& .:2\npattern A:
 int songErrorLine(const std::string& source, std::string* message = nullptr) {
     try {
         songc::compileSong(source);
-    } catch (const std::runtime_error& e) {
-        const std::string m = e.what();
-        if (message) *message = m;
-        if (m.rfind("line ", 0) != 0) return -1;
-        return std::atoi(m.c_str() + 5);
+    } catch (const toolio::DiagnosticError& e) {
+        if (message) *message = e.diagnostic.message;
+        return e.diagnostic.line > 0 ? e.diagnostic.line : -1;
     }
     return 0;
 }

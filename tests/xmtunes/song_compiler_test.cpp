@@ -2,6 +2,7 @@
 // and the errors it reports.
 #include "song.h"
 #include "to_xm.h"
+#include "tool_io.h"
 #include "tune_check.h"
 
 #include <gmock/gmock.h>
@@ -186,25 +187,25 @@ TEST(SongCompiler, ReportsErrorsWithTheirLine) {
     struct Bad {
         std::string body, message;
     } cases[] = {
-        {"phrase p: c4\npattern A:\n  1: p\norder A\n", "line 6: note before any @instrument"},
-        {"phrase p: h4@1\n", "line 6: not a note or alias: h4"},
+        {"phrase p: c4\npattern A:\n  1: p\norder A\n", "t.song:6: note before any @instrument"},
+        {"phrase p: h4@1\n", "t.song:6: not a note or alias: h4"},
         {"phrase p: c4@1%65\n", "volume above 64"},
         {"phrase p: c4@1!c00\n", "bad effect"},
         {"phrase p: c4@1:0\n", "length must be 1..256"},
         {"chords c: Cm13@1:4\n", "unknown chord Cm13"},
-        {"phrase p: c4@1:9\npattern A:\n  1: p\n", "line 7: channel 1 of pattern A is longer"},
+        {"phrase p: c4@1:9\npattern A:\n  1: p\n", "t.song:7: channel 1 of pattern A is longer"},
         {"pattern A:\n  1: nothing\n", "unknown phrase nothing"},
         {"pattern A:\n  3: p\n", "channel must be"},
         {"phrase p: c4@1\npattern A:\n  1: p +48\n", "transposed note out of range"},
         {"order X\n", "unknown pattern X"},
         {"phrase p: c4@1\npattern A:\n  1: p\n", "no order list"},
         {"phrase p: c4@1\npattern A:\n  1: p\norder A\nrestart 1\n", "restart is past the order list"},
-        {"inst 4 \"x\" organ\n", "line 6: unknown instrument model organ"},
+        {"inst 4 \"x\" organ\n", "t.song:6: unknown instrument model organ"},
         {"inst 4 \"x\" lead cutoff=high\n", "cutoff is not a number"},
         {"tempo 3\n", "unknown statement tempo"},
-        {"inst 4 \"x\" copy of=9\n", "line 6: copy of an instrument not defined before"},
+        {"inst 4 \"x\" copy of=9\n", "t.song:6: copy of an instrument not defined before"},
         {"inst 4 \"x\" lead shift=48 at=b7\n", "tone too high"},
-        {"alias z = y\nalias y = z%20\nphrase p: z\n", "line 8: alias refers to itself"},
+        {"alias z = y\nalias y = z%20\nphrase p: z\n", "t.song:8: alias refers to itself"},
         {"inst 4 \"x\" hat autopan=100,40\n", "autopan depth"},
         {"inst 4 \"x\" hat base=h2\n", "base must be a note"},
     };
@@ -212,8 +213,10 @@ TEST(SongCompiler, ReportsErrorsWithTheirLine) {
         try {
             compile(b.body);
             ADD_FAILURE() << "accepted: " << b.body;
-        } catch (const std::runtime_error& e) {
-            EXPECT_THAT(e.what(), ::testing::HasSubstr(b.message)) << b.body;
+        } catch (const toolio::DiagnosticError& e) {
+            toolio::Diagnostic shown = e.diagnostic;
+            shown.file = "t.song";
+            EXPECT_THAT(toolio::format(shown), ::testing::HasSubstr(b.message)) << b.body;
         }
     }
 }

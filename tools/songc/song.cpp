@@ -1,5 +1,6 @@
 // Song compiler: parses the song source, synthesises its instruments and lays out its patterns.
 #include "song.h"
+#include "tool_io.h"
 
 #include "synth.h"
 
@@ -29,7 +30,7 @@ constexpr size_t MaxSongFrames = 8u << 20; // sample frames of all instruments t
     // Messages quote the faulty text; a runaway line is cut so the message stays readable.
     constexpr size_t Longest = 200;
     const std::string shown = what.size() > Longest ? what.substr(0, Longest) + "..." : what;
-    throw std::runtime_error("line " + std::to_string(line) + ": " + shown);
+    throw toolio::DiagnosticError(toolio::Diagnostic{{}, line, 0, shown});
 }
 
 std::string trim(const std::string& s) {
@@ -292,10 +293,11 @@ class Compiler {
                 copyInstrument(line, params, ins);
             else
                 makeInstrument(line, tail[0], slot, params, ins);
+        } catch (const toolio::DiagnosticError&) {
+            throw;
         } catch (const std::runtime_error& e) {
-            std::string m = e.what();
-            if (m.rfind("line ", 0) == 0) throw;
-            fail(line, m);
+            // The sound models know no lines: their faults are the instrument's.
+            fail(line, e.what());
         }
         if (song.instruments.size() < size_t(slot)) song.instruments.resize(size_t(slot));
         song.instruments[size_t(slot) - 1] = ins;

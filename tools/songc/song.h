@@ -89,7 +89,7 @@ struct Song {
     std::vector<Instrument> instruments; // slot n at index n - 1; unused slots are empty
 };
 
-// Throws std::runtime_error("line N: ...") on any error in the source.
+// Throws toolio::DiagnosticError (the line, no file) on any error in the source.
 Song compileSong(const std::string& source);
 
 // Relative note and finetune that make a sample holding toneHz at rate sound written note + shift at

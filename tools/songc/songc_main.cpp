@@ -8,20 +8,6 @@
 #include <new>
 #include <string>
 
-namespace {
-
-// "line N: what" from the compiler becomes "FILE:N: what"; anything else "FILE: what".
-std::string located(const std::string& file, const std::string& message) {
-    if (message.rfind("line ", 0) == 0) {
-        const size_t colon = message.find(':');
-        if (colon != std::string::npos && colon > 5 && message.find_first_not_of("0123456789", 5) == colon)
-            return file + ":" + message.substr(5, colon - 5) + message.substr(colon);
-    }
-    return file + ": " + message;
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: songc input.song output.xm\n");
@@ -36,11 +22,16 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> bytes;
     try {
         bytes = songc::compileToXm(text);
+    } catch (const toolio::DiagnosticError& e) {
+        fault = e.diagnostic;
+        fault.file = argv[1];
+        toolio::report(fault);
+        return 1;
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "%s: out of memory\n", argv[1]);
+        toolio::report(toolio::Diagnostic{argv[1], 0, 0, "out of memory"});
         return 1;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", located(argv[1], e.what()).c_str());
+        toolio::report(toolio::Diagnostic{argv[1], 0, 0, e.what()});
         return 1;
     }
     if (!toolio::writeFile(argv[2], std::string(bytes.begin(), bytes.end()), fault)) {

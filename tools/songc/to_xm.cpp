@@ -1,12 +1,15 @@
 // Turns a compiled Song into the XM writer's Module: one sample per instrument, as trackers do.
 #include "to_xm.h"
+#include "tool_io.h"
 
 #include <stdexcept>
 
 namespace songc {
 
 xm::Module toModule(const Song& song) {
-    if (song.title.size() > 20) throw std::runtime_error("title longer than 20 characters: " + song.title);
+    if (song.title.size() > 20)
+        throw toolio::DiagnosticError(
+            toolio::Diagnostic{{}, 0, 0, "title longer than 20 characters: " + song.title});
     xm::Module m;
     m.name = song.title;
     m.channels = song.channels;

@@ -8,7 +8,7 @@ namespace songc {
 
 xm::Module toModule(const Song& song);
 
-// Source text to XM file bytes; throws std::runtime_error or std::invalid_argument on errors.
+// Source text to XM file bytes; throws toolio::DiagnosticError on a fault of the source.
 std::vector<uint8_t> compileToXm(const std::string& source);
 
 } // namespace songc
