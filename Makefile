@@ -6,7 +6,7 @@ CMAKE_ARGS ?=
 # The sanitizer runs of `make test`; SANITIZERS=0 skips them for a quick local run.
 SANITIZERS ?= 1
 
-.PHONY: all deps configure build run test test-release test-asan test-tsan bench tidy assets golden export clean web web-serve dist
+.PHONY: all deps configure build run test test-release test-asan test-tsan bench tidy assets golden export clean web web-test web-serve dist
 
 all: build
 
@@ -91,16 +91,23 @@ golden: configure
 export: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target export
 
-# The browser edition: build-web/ holds index.html, index.js and index.wasm, to be served as they are.
-WEB_OUT  ?= build-web
-WEB_PORT ?= 8038
+# The browser edition: build-web/ holds the page, its scripts and module with their precompressed
+# forms, to be served as they are; `make web WEB_OUT=DIR` writes them into DIR instead, replacing
+# only what an earlier build wrote there. `make web-test` builds the test flavour (the hooks the
+# browser tests drive) into build-web-test/. WEB_OUT is taken from the command line only.
+WEB_OUT      = build-web
+WEB_TEST_OUT = build-web-test
+WEB_PORT    ?= 8038
 web: configure
-	@JOBS=$(JOBS) cmake/web/build.sh . $(BUILD) $(BUILD)-wasm $(WEB_OUT)
+	@JOBS=$(JOBS) cmake/web/build.sh . $(BUILD) $(BUILD)-wasm $(WEB_OUT) ship
 	@echo "The browser edition is in $(WEB_OUT)/; make web-serve serves it."
+
+web-test: configure
+	@JOBS=$(JOBS) cmake/web/build.sh . $(BUILD) $(BUILD)-wasm $(WEB_TEST_OUT) test
 
 web-serve: web
 	@echo "Serving $(WEB_OUT)/ on http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C ends)"
-	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_OUT)
+	@cmake/web/serve.py $(WEB_OUT) $(WEB_PORT) >/dev/null
 
 # The releases readers download, in dist/: the Linux program with its libraries linked in (built
 # in $(DIST_BUILD)), the Windows program, the browser edition and the site, and SHA256SUMS.
@@ -113,4 +120,4 @@ dist: configure
 	@cmake/dist/dist.sh . dist build-windows/quillmere.exe $(WEB_OUT) $(BUILD)/export
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BENCH_BUILD) $(BUILD)-wasm $(WEB_OUT) $(DIST_BUILD) dist
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BENCH_BUILD) $(BUILD)-wasm build-web build-web-test $(DIST_BUILD) dist

@@ -31,7 +31,8 @@ pack "$out/$windows" "${windows%.zip}" "quillmere.exe=$exe" "README.txt=$src/cma
 
 # The page's own files with their precompressed forms (.gz, .br), nothing else of the folder.
 web_files=()
-for f in "$web"/index.*; do
+for f in "$web"/index.* "$web"/quill-*.js*; do # quill-*.js: the page's audio module and worklet
+  [ -e "$f" ] || continue
   web_files+=("$(basename "$f")=$f")
 done
 pack "$out/$browser" "${browser%.zip}" "${web_files[@]}" "README.txt=$src/cmake/dist/README-web.txt"

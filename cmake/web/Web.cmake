@@ -60,24 +60,49 @@ foreach(sub_list ${QUILL_SUBSYSTEM_LISTS})
 endforeach()
 
 set(QUILL_WEB_DIR ${CMAKE_SOURCE_DIR}/src/platform/web)
-add_library(platform_web STATIC ${QUILL_WEB_DIR}/web_platform.cpp)
-target_include_directories(platform_web PUBLIC ${CMAKE_SOURCE_DIR}/src)
 
-add_executable(quillmere_web src/app/main.cpp)
-set_target_properties(quillmere_web PROPERTIES OUTPUT_NAME index SUFFIX .js)
-# The page itself is written by hand: it shows the start prompt before the script has loaded.
-configure_file(${QUILL_WEB_DIR}/shell.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
-target_link_libraries(quillmere_web PRIVATE core platform_web
-  ${QUILL_WEB_LIBS}/lib/libxmp.a
-  ${QUILL_WEB_LIBS}/lib/libsidplay2.a
-  ${QUILL_WEB_LIBS}/lib/sidplay/builders/libresid-builder.a
-  ${QUILL_WEB_LIBS}/lib/libresidc.a)
-target_link_options(quillmere_web PRIVATE
-  -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
-  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
-  -sENVIRONMENT=web -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
-  -sEXPORTED_FUNCTIONS=_main,_quillAudioFill,_quillFramesShown,_quillKeyState
-  -sEXPORTED_RUNTIME_METHODS=callMain
-  --pre-js ${QUILL_WEB_DIR}/web_page.js)
-set_property(TARGET quillmere_web APPEND PROPERTY LINK_DEPENDS
-  ${QUILL_WEB_DIR}/web_page.js)
+# Two flavours of the page: the shipped one (index.*) and the test one (test/index.*), which alone
+# carries the virtual clock and the hooks a browser test drives (web_test_hooks.js).
+foreach(flavour ship test)
+  if(flavour STREQUAL ship)
+    set(out_dir ${CMAKE_BINARY_DIR}/ship)
+    set(pre_js "SHELL:--pre-js ${QUILL_WEB_DIR}/web_page.js")
+    set(exports _main,_quillAudioFill,_quillFramesShown)
+  else()
+    set(out_dir ${CMAKE_BINARY_DIR}/test)
+    set(pre_js "SHELL:--pre-js ${QUILL_WEB_DIR}/web_page.js" "SHELL:--pre-js ${QUILL_WEB_DIR}/web_test_hooks.js")
+    set(exports _main,_quillAudioFill,_quillFramesShown,_quillKeyState)
+  endif()
+  add_library(platform_web_${flavour} STATIC ${QUILL_WEB_DIR}/web_platform.cpp)
+  target_include_directories(platform_web_${flavour} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  if(flavour STREQUAL test)
+    target_compile_definitions(platform_web_test PRIVATE QUILL_WEB_TEST)
+  endif()
+
+  add_executable(quillmere_web_${flavour} src/app/main.cpp)
+  set_target_properties(quillmere_web_${flavour} PROPERTIES OUTPUT_NAME index SUFFIX .js
+    RUNTIME_OUTPUT_DIRECTORY ${out_dir})
+  # The page itself is written by hand: it shows the start prompt before the script has loaded.
+  # The audio module and its worklet are files of their own, for any page that plays a stream.
+  foreach(page_file shell.html quill-audio.js quill-worklet.js)
+    set(name ${page_file})
+    if(name STREQUAL shell.html)
+      set(name index.html.in)
+    endif()
+    configure_file(${QUILL_WEB_DIR}/${page_file} ${out_dir}/${name} COPYONLY)
+  endforeach()
+  target_link_libraries(quillmere_web_${flavour} PRIVATE core platform_web_${flavour}
+    ${QUILL_WEB_LIBS}/lib/libxmp.a
+    ${QUILL_WEB_LIBS}/lib/libsidplay2.a
+    ${QUILL_WEB_LIBS}/lib/sidplay/builders/libresid-builder.a
+    ${QUILL_WEB_LIBS}/lib/libresidc.a)
+  target_link_options(quillmere_web_${flavour} PRIVATE
+    -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+    -sENVIRONMENT=web -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
+    -sEXPORTED_FUNCTIONS=${exports}
+    -sEXPORTED_RUNTIME_METHODS=callMain
+    ${pre_js})
+  set_property(TARGET quillmere_web_${flavour} APPEND PROPERTY LINK_DEPENDS
+    ${QUILL_WEB_DIR}/web_page.js ${QUILL_WEB_DIR}/web_test_hooks.js)
+endforeach()

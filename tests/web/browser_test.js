@@ -33,6 +33,7 @@ for (const line of fs.readFileSync(goldenList, 'utf8').split('\n')) {
 // ---- a local server for the folder ------------------------------------------------------------------
 
 const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
+// The golden scenes below run on the test flavour (its hooks); the reader's runs are reader_test.js.
 function serve(folder) {
   const dir = path.resolve(folder);
   const server = http.createServer((req, res) => {
@@ -260,13 +261,22 @@ async function open(browser, base, query = '?test') {
   return {page, promptMs, readyMs, text};
 }
 
-// The folder as served: only the page, its script and its module, under 6 MB compressed.
+// The folder as served: the page, its scripts and module, each with its .gz and .br, the module
+// under 6 MB compressed; the gzip form is the file itself, compressed.
 function checkFolder(dir) {
   const zlib = require('zlib');
-  const names = fs.readdirSync(dir).sort();
-  check(names.join(' ') === 'index.html index.js index.wasm', `the folder holds ${names.join(', ')}`);
+  const names = fs.readdirSync(dir).filter((n) => !n.startsWith('.')).sort();
+  const files = ['index.html', 'index.js', 'index.wasm', 'quill-audio.js', 'quill-worklet.js'];
+  const want = files.flatMap((f) => [f, f + '.br', f + '.gz']).sort();
+  check(names.join(' ') === want.join(' '), `the folder holds ${names.join(', ')}`);
   let packed = 0;
-  for (const n of names) packed += zlib.gzipSync(fs.readFileSync(path.join(dir, n)), {level: 9}).length;
+  for (const f of files) {
+    const plain = fs.readFileSync(path.join(dir, f));
+    const gz = fs.readFileSync(path.join(dir, f + '.gz'));
+    const br = fs.readFileSync(path.join(dir, f + '.br'));
+    check(zlib.gunzipSync(gz).equals(plain) && zlib.brotliDecompressSync(br).equals(plain), `${f}.gz and ${f}.br hold ${f}`);
+    packed += br.length;
+  }
   console.log(`folder: ${(packed / 1e6).toFixed(2)} MB compressed`);
   check(packed < 6e6, `the folder is under 6 MB compressed (${(packed / 1e6).toFixed(2)} MB)`);
 }
@@ -284,7 +294,7 @@ async function main() {
     // ---- grunge: the prompt, the intro's frames and tune, Escape, the viewer scene -----------------
     {
       const {page, promptMs, readyMs, text} = await open(browser, base);
-      check(/click or press a key/i.test(text) && /sound/i.test(text),
+      check(/click, tap or press a key/i.test(text) && /sound/i.test(text),
             `the page asks for a click or key and says why: "${text.trim().replace(/\s+/g, ' ')}"`);
       console.log(`prompt after ${promptMs} ms, program ready after ${readyMs} ms`);
       check(promptMs < 1000, `prompt within 1 s (${promptMs} ms)`);
@@ -292,10 +302,10 @@ async function main() {
       await page.mouse.click(500, 350);
       check(await page.$eval('#prompt', (e) => e.style.display === 'none'), 'the click starts the magazine');
       const box = await page.evaluate(() => window.quillTest.canvasBox());
-      // 1000 x 700 is a scale of 7/6: the canvas holds the picture at twice its size, which the
-      // browser filters down to 933 x 700.
-      check(Math.round(box.width) === 933 && Math.round(box.height) === 700 && box.backingWidth === 1600 &&
-            box.backingHeight === 1200 && box.rendering === 'auto',
+      // 1000 x 700 is a scale of 7/6: twice the picture would be 2.9 times the window's pixels, so
+      // the canvas holds it at its own size, which the browser enlarges to 933 x 700.
+      check(Math.round(box.width) === 933 && Math.round(box.height) === 700 && box.backingWidth === 800 &&
+            box.backingHeight === 600 && box.rendering === 'auto',
             `canvas fills the window with the aspect kept, sharp (${box.width}x${box.height} from ` +
             `${box.backingWidth}x${box.backingHeight}, ${box.rendering})`);
 
@@ -343,7 +353,7 @@ async function main() {
       }
       await page.evaluate(() => window.quillTest.runFree());
       await page.keyboard.up('Escape');
-      check(await page.$eval('#ended', (e) => e.style.display === 'block'), 'the page says the magazine ended');
+      check(await page.$eval('#ended', (e) => e.style.display === 'flex' && /has ended/.test(e.textContent)), 'the page says the magazine ended');
       await page.close();
     }
     // ---- carbon: Escape early, F2 in the viewer's first frame, the same scene -----------------------
@@ -396,25 +406,6 @@ async function main() {
         ...stripeRuns(Array.from({length: 540}, (_, y) => at(720, 540 + y)), 300, 'row'),
       ];
       check(problems.length === 0, `1.8x keeps every pixel two or three screen pixels wide ${problems.join('; ')}`);
-      await page.close();
-    }
-    // ---- the page as a reader gets it: real clock, frames paced by the browser -------------------
-    {
-      const {page} = await open(browser, base, '');
-      await page.mouse.click(500, 350);
-      const t0 = Date.now();
-      await until(page, () => Module._quillFramesShown() > 120, 'frames on the real clock');
-      const fps = 120 / ((Date.now() - t0) / 1000);
-      console.log(`real clock: about ${fps.toFixed(0)} frames per second in the intro`);
-      await until(page, () => Module.quill.streams.length === 1 && Module.quill.streams[0].frames > 44100,
-                  'a second of the SID tune', 20000);
-      // A press held as long as a reader's: one that starts and ends between two frames is no edge.
-      await page.keyboard.press('Escape', {delay: 150});
-      await until(page, () => Module.quill.streams.length === 2 && Module.quill.streams[1].frames > 0,
-                  'the viewer and its XM tune', 20000);
-      check(true, 'without test mode the intro plays, Escape goes on to the viewer and its tune');
-      await page.keyboard.press('Escape', {delay: 150});
-      await until(page, () => Module.quill.ended, 'the end after Escape');
       await page.close();
     }
   } finally {

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Runs the browser test over a built folder: puppeteer-core from the cache, Debian's Chromium.
+# Runs one browser test script over built folders: puppeteer-core from the cache, Debian's Chromium.
+# Usage: run.sh SCRIPT ARGS...
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 modules=$("$here/npm-install.sh")
-NODE_PATH="$modules" exec node "$here/browser_test.js" "$@"
+script=$1
+shift
+NODE_PATH="$modules" exec node "$here/$script" "$@"

@@ -1,5 +1,6 @@
-// The page side of the browser platform: the start prompt, the canvas, DOM input into the
-// program's queue, the Web Audio graph, the message box, and the hooks a browser test drives.
+// The page side of the browser platform: loading, the start prompt and the end screen, the canvas,
+// DOM input (mouse, touch, keys) into the program's queue, the 60 Hz frame pace, audio through
+// QuillAudio (quill-audio.js) and the message box.
 //
 // Input is queued as [kind, a, b] and taken by the program when its display pumps; the kinds and
 // the key numbers are those of web_platform.cpp and platform::Key.
@@ -14,9 +15,11 @@ Module.noInitialRun = true;
     Escape: 0, F1: 1, F2: 2, F3: 3, F4: 4, F5: 5, F6: 6, F7: 7, F8: 8, F9: 9, F10: 10, F11: 11, F12: 12,
     ArrowUp: 13, ArrowDown: 14, PageUp: 15, PageDown: 16, Home: 17, End: 18
   };
+  var FrameMs = 1000 / 60;
+  var Audio = window.QuillAudio || null;
 
   var q = Module.quill = {
-    test: /[?&]test(&|=|$)/.test(location.search),
+    test: false, // the test flavour's hooks switch it on under ?test
     events: [],
     running: false,
     ready: false,
@@ -24,129 +27,237 @@ Module.noInitialRun = true;
     ended: false,
     canvas: null,   // what shows
     screen: null,   // its context
-    picture: null,  // the frame at the program's size
+    picture: null,  // the frame at the program's size (the canvas itself at a factor of 1)
     context: null,  // its context
+    image: null,
+    factor: 1,
     width: 800,
     height: 600,
-    audio: null,
+    rows: null,     // the program's RGBA frame in its memory: address, and the rows not yet shown
+    dirtyTop: 0,
+    dirtyBottom: 0,
+    drawPending: false,
+    nextFrameAt: 0,
+    streams: {},
     audioError: '',
-    streams: [],
-    // Test holds: the program waits before taking frame pauseAt's input, or once it has opened
-    // pauseStreams audio streams.
-    pauseAt: 0,
-    pauseStreams: Infinity,
-    heldAt: -1,
-    release: null,
-    onHeld: null,
-    wheelCarry: 0
+    wheelCarry: 0,
+    touch: null,
+    uploads: 0      // frames handed to the canvas
   };
 
   function push(kind, a, b) {
     if (q.running) q.events.push([kind, a || 0, b || 0]);
   }
 
-  // ---- start -------------------------------------------------------------------------------------
+  function byId(id) { return document.getElementById(id); }
 
-  function startAudio() {
-    if (q.audio) return;
-    try {
-      var Context = window.AudioContext || window.webkitAudioContext;
-      q.audio = new Context({sampleRate: 44100});
-      if (q.audio.state === 'suspended') q.audio.resume();
-    } catch (e) {
-      q.audio = null;
-      q.audioError = 'no audio output in this browser: ' + e.message;
+  // ---- loading -----------------------------------------------------------------------------------
+
+  function failLoading(text) {
+    if (window.quillLoadFailed) window.quillLoadFailed(text);
+  }
+
+  // The module is fetched here so that the prompt can show how far it has come.
+  Module.instantiateWasm = function (imports, receive) {
+    var bar = byId('loading-bar'), label = byId('loading-text');
+    var expected = window.quillWasmBytes || 0;
+    function progress(got) {
+      if (!expected) return;
+      var part = Math.min(1, got / expected);
+      if (bar) bar.value = part;
+      if (label) label.textContent = 'Loading the magazine\u2026 ' + Math.floor(part * 100) + ' %';
     }
+    fetch('index.wasm').then(function (response) {
+      if (!response.ok) throw new Error('the server answered ' + response.status + ' for index.wasm');
+      if (!response.body || !response.body.getReader) return response.arrayBuffer();
+      var reader = response.body.getReader(), parts = [], got = 0;
+      function next() {
+        return reader.read().then(function (r) {
+          if (r.done) {
+            var all = new Uint8Array(got), at = 0;
+            parts.forEach(function (p) { all.set(p, at); at += p.length; });
+            return all.buffer;
+          }
+          parts.push(r.value);
+          got += r.value.length;
+          progress(got);
+          return next();
+        });
+      }
+      return next();
+    }).then(function (bytes) {
+      return WebAssembly.instantiate(bytes, imports);
+    }).then(function (result) {
+      receive(result.instance, result.module);
+    }).catch(function (e) {
+      failLoading('The magazine\'s program could not be loaded: ' + (e && e.message || e) + '.');
+    });
+    return {};
+  };
+
+  Module.onRuntimeInitialized = function () {
+    q.ready = true;
+    var loading = byId('loading');
+    if (loading) loading.style.display = 'none';
+    if (q.startWanted) start();
+  };
+
+  Module.onAbort = function (what) { failLoading('The magazine stopped: ' + what); };
+
+  // ---- start, end, restart -----------------------------------------------------------------------
+
+  function unlockAudio() {
+    if (Audio) Audio.unlock();
   }
 
   function start() {
-    if (q.running || q.ended) return;
+    if (q.running) return;
     q.running = true;
-    var prompt = document.getElementById('prompt');
-    if (prompt) prompt.style.display = 'none';
+    q.ended = false;
+    q.events = [];
+    q.nextFrameAt = 0;
+    byId('prompt').style.display = 'none';
+    byId('ended').style.display = 'none';
     Module.callMain([]);
   }
 
-  // The click or key that starts the magazine is the gesture that lets the page play sound.
+  // The click, tap or key that starts (or restarts) the magazine is also the gesture that lets the
+  // page play sound.
   function onStartGesture(e) {
-    if (q.running || q.ended) return;
-    e.preventDefault();
-    startAudio();
+    if (q.running) return;
+    if (e.target && e.target.classList && e.target.classList.contains('full')) return;
+    if (e.type === 'keydown' && (e.repeat || e.key === 'F11' || e.ctrlKey || e.altKey || e.metaKey)) return;
+    if (e.cancelable) e.preventDefault();
+    unlockAudio();
     q.startWanted = true;
     if (q.ready) start();
   }
 
-  Module.onRuntimeInitialized = function () {
-    q.ready = true;
-    if (q.startWanted) start();
-  };
+  function fullScreen(e) {
+    e.stopPropagation();
+    var stage = byId('stage');
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (stage.requestFullscreen) stage.requestFullscreen().catch(function () {});
+  }
+  byId('full-prompt').addEventListener('click', fullScreen);
+  byId('full-ended').addEventListener('click', fullScreen);
 
   // ---- canvas ------------------------------------------------------------------------------------
 
   // The picture is shown sharp at any size, as on the desktop: the canvas holds it at the smallest
   // whole factor that reaches the window's size in device pixels, by nearest neighbour, and the
-  // browser filters that down to the window, aspect kept, centred on whole device pixels.
+  // browser filters that down. Where that factor would give the canvas more than 1.5 times the
+  // window's pixels (just above a whole factor), the factor below is taken and the browser enlarges.
   function fit() {
     if (!q.canvas) return;
     var ratio = window.devicePixelRatio || 1;
-    var scale = Math.min(window.innerWidth / q.width, window.innerHeight / q.height) * ratio;
-    var factor = Math.max(1, Math.ceil(scale - 1e-9));
+    var stage = byId('stage');
+    var cw = stage.clientWidth || window.innerWidth, ch = stage.clientHeight || window.innerHeight;
+    var scale = Math.min(cw / q.width, ch / q.height) * ratio;
+    var up = Math.max(1, Math.ceil(scale - 1e-9));
+    var factor = up * up <= 1.5 * scale * scale ? up : Math.max(1, Math.floor(scale + 1e-9));
     var w = Math.max(1, Math.round(q.width * scale)), h = Math.max(1, Math.round(q.height * scale));
-    if (q.canvas.width !== q.width * factor) {
-      q.canvas.width = q.width * factor;
-      q.canvas.height = q.height * factor;
-    }
+    if (factor !== q.factor || !q.context) setFactor(factor);
     q.canvas.style.width = w / ratio + 'px';
     q.canvas.style.height = h / ratio + 'px';
-    q.canvas.style.left = Math.floor((window.innerWidth * ratio - w) / 2) / ratio + 'px';
-    q.canvas.style.top = Math.floor((window.innerHeight * ratio - h) / 2) / ratio + 'px';
+    q.canvas.style.left = Math.floor((cw * ratio - w) / 2) / ratio + 'px';
+    q.canvas.style.top = Math.floor((ch * ratio - h) / 2) / ratio + 'px';
     q.canvas.style.imageRendering = w === q.canvas.width ? 'pixelated' : 'auto';
-    showPicture();
   }
 
-  // The picture at the canvas's whole factor (a resized canvas forgets its smoothing setting).
-  function showPicture() {
-    if (!q.screen) return;
+  function setFactor(factor) {
+    q.factor = factor;
+    q.canvas.width = q.width * factor;
+    q.canvas.height = q.height * factor;
+    q.screen = q.canvas.getContext('2d', {alpha: false, willReadFrequently: q.test});
     q.screen.imageSmoothingEnabled = false;
-    q.screen.drawImage(q.picture, 0, 0, q.canvas.width, q.canvas.height);
+    if (factor === 1) {
+      q.picture = q.canvas;
+      q.context = q.screen;
+    } else {
+      q.picture = document.createElement('canvas');
+      q.picture.width = q.width;
+      q.picture.height = q.height;
+      q.context = q.picture.getContext('2d', {alpha: false, willReadFrequently: q.test});
+    }
+    if (q.image) {
+      q.context.putImageData(q.image, 0, 0);
+      if (factor > 1) q.screen.drawImage(q.picture, 0, 0, q.canvas.width, q.canvas.height);
+    }
   }
 
   q.openCanvas = function (title, width, height) {
     document.title = title;
     q.width = width;
     q.height = height;
-    // The program's frames land in a picture of their own size, which the test hooks read.
-    q.picture = document.createElement('canvas');
-    q.picture.width = width;
-    q.picture.height = height;
-    q.context = q.picture.getContext('2d', {willReadFrequently: q.test});
-    q.image = q.context.createImageData(width, height);
-    q.canvas = document.getElementById('screen');
-    q.screen = q.canvas.getContext('2d', {alpha: false});
+    q.canvas = byId('screen');
+    q.context = null;
+    q.image = new ImageData(width, height);
     q.canvas.style.display = 'block';
     fit();
     // The click that started the program has just given the page the focus.
     q.events.push([Activate, 1, 0]);
   };
 
-  q.showFrame = function (rgba, width, height) {
-    q.image.data.set(rgba);
-    q.context.putImageData(q.image, 0, 0);
-    showPicture();
+  // Hands the rows [top, bottom) of the program's RGBA frame at address rgba to the canvas at the
+  // next paint; rows shown together are uploaded once. The test flavour draws at once.
+  q.showRows = function (rgba, top, bottom) {
+    q.rows = rgba;
+    if (q.dirtyBottom <= q.dirtyTop) {
+      q.dirtyTop = top;
+      q.dirtyBottom = bottom;
+    } else {
+      q.dirtyTop = Math.min(q.dirtyTop, top);
+      q.dirtyBottom = Math.max(q.dirtyBottom, bottom);
+    }
+    if (q.test) draw();
+    else if (!q.drawPending) {
+      q.drawPending = true;
+      requestAnimationFrame(draw);
+    }
+  };
+
+  function draw() {
+    q.drawPending = false;
+    var top = q.dirtyTop, bottom = q.dirtyBottom;
+    if (bottom <= top || !q.context) return;
+    q.dirtyTop = q.dirtyBottom = 0;
+    var row = q.width * 4;
+    q.image.data.set(HEAPU8.subarray(q.rows + top * row, q.rows + bottom * row), top * row);
+    q.context.putImageData(q.image, 0, 0, 0, top, q.width, bottom - top);
+    var f = q.factor;
+    if (f > 1) q.screen.drawImage(q.picture, 0, top, q.width, bottom - top, 0, top * f, q.width * f, (bottom - top) * f);
+    ++q.uploads;
+  }
+
+  // The program's frames run on a 60 Hz clock of their own, whatever the display's refresh: each
+  // frame waits for its time; a frame that is late goes on at once (yielding to the page), and a
+  // pause of more than a quarter second (a hidden tab) starts the count again.
+  q.pace = function () {
+    var now = performance.now();
+    if (!q.nextFrameAt || now - q.nextFrameAt > 250) q.nextFrameAt = now;
+    q.nextFrameAt += FrameMs;
+    feedAudio();
+    var wait = q.nextFrameAt - now;
+    return new Promise(function (resolve) { setTimeout(resolve, wait > 0 ? wait : 0); });
   };
 
   q.closeCanvas = function () {
     q.running = false;
     q.ended = true;
-    var end = document.getElementById('ended');
-    if (end) end.style.display = 'block';
-    if (q.canvas) q.canvas.style.cursor = 'default';
-    if (q.onHeld) q.onHeld(-1);
+    q.events = [];
+    if (Audio) Audio.close(); // a new context is made when the magazine starts again
+    q.streams = {};
+    if (q.canvas) q.canvas.style.display = 'none';
+    document.body.style.cursor = 'default';
+    byId('message').style.display = 'none';
+    byId('ended').style.display = 'flex';
+    if (q.onEnded) q.onEnded();
   };
 
   q.hideCursor = function () {
-    if (q.canvas) q.canvas.style.cursor = 'none';
     document.body.style.cursor = 'none';
+    byId('stage').style.cursor = 'none';
   };
 
   // ---- input -------------------------------------------------------------------------------------
@@ -169,13 +280,26 @@ Module.noInitialRun = true;
     return -1;
   }
 
+  // The keys the magazine takes from the browser: F1 and F2 (skins, tunes), F3 to F12 only while
+  // a SID tune plays (the intro's tunes), and the paging keys. The rest (F11, F5, ...) stay the
+  // browser's.
+  function taken(k) {
+    if (k >= 3 && k <= 12) {
+      for (var id in q.streams)
+        if (q.streams[id].channels === 1) return true;
+      return false;
+    }
+    return true;
+  }
+
   window.addEventListener('keydown', function (e) {
+    unlockAudio();
     if (!q.running) {
       onStartGesture(e);
       return;
     }
     var k = keyNumber(e);
-    if (k < 0) return;
+    if (k < 0 || !taken(k)) return;
     e.preventDefault(); // F5 would reload, F1 open help, the arrows scroll the page
     if (!e.repeat) push(KeyDown, k);
   });
@@ -196,6 +320,7 @@ Module.noInitialRun = true;
   });
 
   window.addEventListener('mousedown', function (e) {
+    unlockAudio();
     if (!q.running || e.button !== 0) return;
     e.preventDefault();
     push(Move, pictureX(e.clientX), pictureY(e.clientY));
@@ -209,11 +334,8 @@ Module.noInitialRun = true;
   });
 
   // One step per notch: 100 pixels, three lines or a page of wheel movement; up is away from the user.
-  window.addEventListener('wheel', function (e) {
-    if (!q.running) return;
-    e.preventDefault();
-    var per = e.deltaMode === 1 ? 3 : e.deltaMode === 2 ? 1 : 100;
-    q.wheelCarry += e.deltaY / per;
+  function wheelSteps(amount) {
+    q.wheelCarry += amount;
     while (q.wheelCarry >= 1) {
       push(Wheel, -1);
       q.wheelCarry -= 1;
@@ -222,10 +344,101 @@ Module.noInitialRun = true;
       push(Wheel, 1);
       q.wheelCarry += 1;
     }
+  }
+
+  window.addEventListener('wheel', function (e) {
+    if (!q.running) return;
+    e.preventDefault();
+    var per = e.deltaMode === 1 ? 3 : e.deltaMode === 2 ? 1 : 100;
+    wheelSteps(e.deltaY / per);
   }, {passive: false});
+
+  // Touch: the finger is the pointer and the left button. A tap is a click (press and release in
+  // one pump count as held for a frame); a touch on the scrollbar presses there and drags; a
+  // vertical swipe elsewhere scrolls like the wheel, one line per 12 picture pixels of travel
+  // (a wheel step is four lines).
+  var TapSlop = 10, LinePixels = 12, WheelLines = 4;
+
+  function onScrollbar(x, y) { return x >= 772 && y > 196 && y < 566; }
+
+  function touchOf(list) {
+    if (!q.touch) return null;
+    for (var i = 0; i < list.length; ++i)
+      if (list[i].identifier === q.touch.id) return list[i];
+    return null;
+  }
+
+  window.addEventListener('touchstart', function (e) {
+    unlockAudio();
+    if (!q.running || !q.canvas) return;
+    e.preventDefault(); // no mouse events made up from the touch, no page zoom or scroll
+    if (q.touch) return;
+    var t = e.changedTouches[0];
+    var x = pictureX(t.clientX), y = pictureY(t.clientY);
+    q.touch = {id: t.identifier, x0: t.clientX, y0: t.clientY, lastY: t.clientY, lines: 0,
+               mode: onScrollbar(x, y) ? 'drag' : 'tap'};
+    push(Move, x, y);
+    if (q.touch.mode === 'drag') push(LeftDown);
+  }, {passive: false});
+
+  window.addEventListener('touchmove', function (e) {
+    var t = touchOf(e.changedTouches);
+    if (!t || !q.running) return;
+    e.preventDefault();
+    var m = q.touch;
+    if (m.mode === 'tap' && Math.max(Math.abs(t.clientX - m.x0), Math.abs(t.clientY - m.y0)) > TapSlop) {
+      m.mode = Math.abs(t.clientY - m.y0) >= Math.abs(t.clientX - m.x0) ? 'swipe' : 'none';
+      m.lastY = m.y0; // the swipe counts from where the finger came down
+    }
+    if (m.mode === 'drag') {
+      push(Move, pictureX(t.clientX), pictureY(t.clientY));
+    } else if (m.mode === 'swipe') {
+      var perPixel = q.height / q.canvas.getBoundingClientRect().height; // picture pixels per CSS px
+      // A finger moving up pulls the page up: the view goes down the page, as the wheel towards
+      // the reader does.
+      m.lines += (m.lastY - t.clientY) * perPixel / LinePixels;
+      while (m.lines >= WheelLines) {
+        push(Wheel, -1);
+        m.lines -= WheelLines;
+      }
+      while (m.lines <= -WheelLines) {
+        push(Wheel, 1);
+        m.lines += WheelLines;
+      }
+    }
+    m.lastY = t.clientY;
+  }, {passive: false});
+
+  function touchEnd(e) {
+    var t = touchOf(e.changedTouches);
+    if (!q.running) {
+      // The start and the end screen take a tap as a click; a click on the full-screen button is
+      // its own.
+      if (e.type === 'touchend' && !(e.target && e.target.classList && e.target.classList.contains('full')))
+        onStartGesture(e);
+      return;
+    }
+    if (!t) return;
+    e.preventDefault();
+    var m = q.touch;
+    q.touch = null;
+    if (m.mode === 'tap') {
+      push(Move, pictureX(t.clientX), pictureY(t.clientY));
+      push(LeftDown);
+      push(LeftUp);
+    } else if (m.mode === 'drag') {
+      push(Move, pictureX(t.clientX), pictureY(t.clientY));
+      push(LeftUp);
+    } else if (m.mode === 'swipe' && Math.abs(m.lines) >= WheelLines / 2) {
+      push(Wheel, m.lines > 0 ? -1 : 1); // the travel left over, to the nearest step
+    }
+  }
+  window.addEventListener('touchend', touchEnd, {passive: false});
+  window.addEventListener('touchcancel', touchEnd, {passive: false});
 
   window.addEventListener('contextmenu', function (e) { e.preventDefault(); });
   window.addEventListener('resize', fit);
+  document.addEventListener('fullscreenchange', fit);
 
   // Losing the focus lets go of the keys and the button, as the desktop's window system does.
   window.addEventListener('blur', function () { push(Activate, 0); });
@@ -234,70 +447,54 @@ Module.noInitialRun = true;
 
   // ---- audio -------------------------------------------------------------------------------------
 
-  function streamOf(id) {
-    for (var i = 0; i < q.streams.length; ++i)
-      if (q.streams[i].id === id && q.streams[i].open) return q.streams[i];
-    return null;
+  function feedAudio() {
+    if (Audio) Audio.pump();
   }
+  // The program's own frames top the streams up too; this covers its long waits.
+  setInterval(feedAudio, 20);
 
-  // Returns the node's buffer in frames, or 0 when no stream can be opened (audioError says why).
-  q.audioOpen = function (id, rate, channels, bufferFrames) {
-    if (!q.audio) {
-      if (!q.audioError) q.audioError = 'no audio output in this browser';
+  // Returns the frames queued ahead, or 0 when no stream can be opened (audioError says why).
+  q.audioOpen = function (id, rate, channels) {
+    if (!Audio) {
+      q.audioError = 'the page\'s audio script (quill-audio.js) did not load';
       return 0;
     }
-    var size = 256;
-    while (size < bufferFrames && size < 16384) size *= 2;
-    var st = {id: id, index: q.streams.length, rate: rate, channels: channels, open: true,
-              openedAtFrame: Module._quillFramesShown(), frames: 0, peak: 0};
-    try {
-      st.node = q.audio.createScriptProcessor(size, 0, channels);
-      st.analyser = q.audio.createAnalyser();
-      st.analyser.fftSize = 2048;
-    } catch (e) {
-      q.audioError = 'the audio graph refused a stream: ' + e.message;
-      return 0;
-    }
-    st.node.onaudioprocess = function (ev) {
-      if (!st.open) return;
-      var out = ev.outputBuffer;
-      var frames = out.length;
+    var st = Audio.open(rate, channels, function (frames) {
       var at = Module._quillAudioFill(id, frames) >> 1;
-      var samples = HEAP16;
-      for (var c = 0; c < channels; ++c) {
-        var data = out.getChannelData(c);
-        for (var i = 0; i < frames; ++i) data[i] = samples[at + i * channels + c] / 32768;
-      }
-      st.frames += frames;
-    };
-    st.node.connect(st.analyser);
-    st.analyser.connect(q.audio.destination);
-    q.streams.push(st);
-    return size;
+      return at ? HEAP16.slice(at, at + frames * channels) : null;
+    });
+    if (!st) {
+      q.audioError = Audio.error;
+      return 0;
+    }
+    st.id = id;
+    st.openedAtFrame = Module._quillFramesShown();
+    q.streams[id] = st;
+    return Math.ceil(Audio.aheadSeconds * rate);
   };
 
   q.audioStart = function (id) {
-    if (q.audio && q.audio.state === 'suspended') q.audio.resume();
+    var st = q.streams[id];
+    if (st) st.start();
+  };
+
+  q.audioHeard = function (id) {
+    var st = q.streams[id];
+    return st ? st.heard() : 0;
   };
 
   q.audioClose = function (id) {
-    var st = streamOf(id);
+    var st = q.streams[id];
     if (!st) return;
-    st.open = false;
-    st.node.onaudioprocess = null;
-    st.node.disconnect();
-    st.analyser.disconnect();
+    st.close();
+    delete q.streams[id];
   };
 
   // ---- message box -------------------------------------------------------------------------------
 
   q.messageBox = function (caption, text) {
     return new Promise(function (resolve) {
-      var box = document.getElementById('message');
-      if (!box) {
-        resolve();
-        return;
-      }
+      var box = byId('message');
       box.querySelector('.caption').textContent = caption;
       box.querySelector('.text').textContent = text;
       box.style.display = 'block';
@@ -309,113 +506,4 @@ Module.noInitialRun = true;
       button.focus();
     });
   };
-
-  // ---- test hooks --------------------------------------------------------------------------------
-
-  q.holds = function (frame, streams) { return frame >= q.pauseAt || streams >= q.pauseStreams; };
-
-  q.hold = function (frame) {
-    return new Promise(function (resolve) {
-      q.heldAt = frame;
-      q.release = resolve;
-      if (q.onHeld) q.onHeld(frame);
-    });
-  };
-
-  function runUntil(frame, streams) {
-    return new Promise(function (resolve) {
-      if (q.ended) {
-        resolve(-1);
-        return;
-      }
-      if (q.release && streams === Infinity && q.heldAt >= frame) {
-        resolve(q.heldAt); // already held there (or beyond: the caller sees where)
-        return;
-      }
-      q.pauseAt = frame;
-      q.pauseStreams = streams;
-      q.onHeld = function (at) {
-        q.onHeld = null;
-        resolve(at);
-      };
-      var go = q.release;
-      q.release = null;
-      q.heldAt = -1;
-      if (go) go();
-    });
-  }
-
-  // 64-bit FNV-1a over the canvas's pixels as little-endian 0x00RRGGBB words, in hex.
-  function canvasHash() {
-    var d = q.context.getImageData(0, 0, q.width, q.height).data;
-    var hi = 0xCBF29CE4, lo = 0x84222325;
-    function step(b) {
-      lo = (lo ^ b) >>> 0;
-      var t = lo * 0x1B3;
-      var nlo = t >>> 0;
-      hi = (hi * 0x1B3 + Math.floor(t / 4294967296) + ((lo << 8) >>> 0)) >>> 0;
-      lo = nlo;
-    }
-    for (var i = 0; i < d.length; i += 4) {
-      step(d[i + 2]);
-      step(d[i + 1]);
-      step(d[i]);
-      step(0);
-    }
-    return ('0000000' + hi.toString(16)).slice(-8) + ('0000000' + lo.toString(16)).slice(-8);
-  }
-
-  if (q.test) {
-    window.quillTest = {
-      // Runs until the program is about to take frame n's input (n frames shown) and holds it there.
-      runTo: function (n) { return runUntil(n, Infinity); },
-      // Runs until the program has opened n audio streams, then holds it before its next frame.
-      runToStreams: function (n) { return runUntil(Infinity, n); },
-      // Lets the program run on without holds; resolves when it has ended.
-      runFree: function () { return runUntil(Infinity, Infinity); },
-      heldAt: function () { return q.heldAt; },
-      keyState: function (name) { return Module._quillKeyState(keyNumbers[name]); },
-      ended: function () { return q.ended; },
-      frameHash: canvasHash,
-      pixel: function (x, y) {
-        var d = q.context.getImageData(x, y, 1, 1).data;
-        return (d[0] << 16) | (d[1] << 8) | d[2];
-      },
-      canvasBox: function () {
-        var r = q.canvas.getBoundingClientRect();
-        return {left: r.left, top: r.top, width: r.width, height: r.height,
-                backingWidth: q.canvas.width, backingHeight: q.canvas.height,
-                rendering: getComputedStyle(q.canvas).imageRendering};
-      },
-      // Shows, while the program is held, alternating white and black columns over the top half
-      // and alternating rows over the bottom half: what the screen makes of single pixels.
-      showStripes: function () {
-        var rgba = new Uint8ClampedArray(q.width * q.height * 4);
-        for (var y = 0; y < q.height; ++y)
-          for (var x = 0; x < q.width; ++x) {
-            var i = (y * q.width + x) * 4, white = (y < q.height / 2 ? x : y) % 2 === 0;
-            rgba[i] = rgba[i + 1] = rgba[i + 2] = white ? 255 : 0;
-            rgba[i + 3] = 255;
-          }
-        q.showFrame(rgba);
-      },
-      audioState: function () { return q.audio ? q.audio.state : 'none'; },
-      streams: function () {
-        return q.streams.map(function (st) {
-          return {index: st.index, rate: st.rate, channels: st.channels, open: st.open,
-                  openedAtFrame: st.openedAtFrame, frames: st.frames};
-        });
-      },
-      // The loudest sample the stream's analyser holds now (0 .. 1): what the graph plays.
-      level: function (index) {
-        var st = q.streams[index];
-        if (!st) return 0;
-        var data = new Float32Array(st.analyser.fftSize);
-        st.analyser.getFloatTimeDomainData(data);
-        var peak = 0;
-        for (var i = 0; i < data.length; ++i) peak = Math.max(peak, Math.abs(data[i]));
-        return peak;
-      }
-    };
-  }
 })();

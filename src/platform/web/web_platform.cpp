@@ -1,11 +1,14 @@
 // The browser platform: a canvas for the picture, DOM input, Web Audio, and yields to the browser.
 //
 // The program's loops run unchanged: present and sleep suspend the program (Asyncify) so the page
-// can paint, take input and feed the audio graph. Input events are queued by the page script
+// can paint, take input and feed the audio. Input events are queued by the page script
 // (web_page.js) and taken here when the display pumps, as the window system's queue would be.
-// On a page opened with "?test" the clock is virtual (as on the headless platform: 1000 s at the
-// start, 15 ms per shown frame plus the sleeps) and the program pauses at the frames a test asks
-// for, so scripted input lands on the same frames as in the headless runs.
+// Frames are paced by a 60 Hz clock of the page's, whatever the display's refresh; only the rows the
+// program reports as changed are handed to the canvas, and a frame with none shows nothing.
+//
+// The test flavour (QUILL_WEB_TEST, its own build) adds a virtual clock for pages opened with
+// "?test" (as on the headless platform: 1000 s at the start, 15 ms per shown frame plus the sleeps)
+// and holds the program at the frames a test asks for.
 #include "platform/common.h"
 #include "platform/platform.h"
 
@@ -14,31 +17,25 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace platform {
 
 struct AudioStream {
-    int id = 0;
     int rate = 0;
     int channels = 0;
     AudioFill fill = nullptr;
     void* user = nullptr;
     bool started = false;
-    int64_t framesDelivered = 0;
-    double deliveredAt = 0.0; // clock at the last fill
     int64_t lastHeard = 0;
-    int deviceFrames = 0;
     std::vector<int16_t> buffer;
 };
 
 } // namespace platform
 
 namespace {
-
-constexpr double StartClock = 1000.0;
-constexpr double FrameTime = 0.015;
 
 // Kinds of the page's input queue; the numbers are shared with web_page.js.
 enum InputKind {
@@ -52,27 +49,28 @@ enum InputKind {
 };
 
 struct WebState {
-    bool testMode = false;
-    double clock = StartClock; // virtual clock (test mode)
-    int frame = 0;             // frames shown
-    int deliveredFor = -1;     // the frame whose first pump ran
-    bool pumpFinished = false;
+    int frame = 0; // frames shown
     int width = 0;
     int height = 0;
     std::vector<uint32_t> surface; // 0x00RRGGBB, what the program writes
-    std::vector<uint8_t> rgba;     // what the canvas takes
+    std::vector<uint8_t> rgba;     // the canvas's bytes of the last shown frame
+    bool shownOnce = false;
+    bool pumpFinished = false; // a pump ran and no frame was shown after it yet
     int keyState[static_cast<int>(platform::Key::Count)] = {};
     uint32_t randomState = 1;
+#ifdef QUILL_WEB_TEST
+    bool testMode = false;
+    double clock = 1000.0; // virtual clock (test mode)
+    int deliveredFor = -1; // the frame whose first pump ran
     int streamsOpened = 0;
+#endif
 };
 
 WebState web;
 
 // ---- the page side ------------------------------------------------------------------------------
 
-EM_JS(int, webTestMode, (), { return Module.quill.test ? 1 : 0; });
-
-// Next queued input event into out[0..3] (kind, a, b); false when the queue is empty.
+// Next queued input event into out[0..2] (kind, a, b); false when the queue is empty.
 EM_JS(int, webNextInput, (int* out), {
     const e = Module.quill.events.shift();
     if (!e) return 0;
@@ -85,30 +83,34 @@ EM_JS(int, webNextInput, (int* out), {
 EM_JS(void, webOpenCanvas, (const char* title, int width, int height),
       { Module.quill.openCanvas(UTF8ToString(title), width, height); });
 
-EM_JS(void, webShowFrame, (const uint8_t* rgba, int width, int height),
-      { Module.quill.showFrame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
+EM_JS(void, webShowRows, (const uint8_t* rgba, int top, int bottom),
+      { Module.quill.showRows(rgba, top, bottom); });
 
 EM_JS(void, webCloseCanvas, (), { Module.quill.closeCanvas(); });
 EM_JS(void, webHideCursor, (), { Module.quill.hideCursor(); });
 
-// Resolves at the browser's next paint; paces presenting by the display refresh.
-EM_ASYNC_JS(void, webWaitForPaint, (),
-            { await new Promise(function(resolve) { requestAnimationFrame(resolve); }); });
+// Resolves when the next 60 Hz frame is due.
+EM_ASYNC_JS(void, webPace, (), { await Module.quill.pace(); });
 
-// Test mode: whether the test wants the program held before this frame's input is taken, and the
-// wait until it lets the program go on.
-EM_JS(int, webTestHolds, (int frame, int streams), { return Module.quill.holds(frame, streams) ? 1 : 0; });
-EM_ASYNC_JS(void, webTestHold, (int frame), { await Module.quill.hold(frame); });
-
-EM_JS(int, webAudioOpen, (int id, int rate, int channels, int bufferFrames),
-      { return Module.quill.audioOpen(id, rate, channels, bufferFrames); });
-EM_JS(void, webAudioStart, (int id), { Module.quill.audioStart(id); });
-EM_JS(void, webAudioClose, (int id), { Module.quill.audioClose(id); });
+EM_JS(int, webAudioOpen, (platform::AudioStream * id, int rate, int channels),
+      { return Module.quill.audioOpen(id, rate, channels); });
+EM_JS(void, webAudioStart, (platform::AudioStream * id), { Module.quill.audioStart(id); });
+EM_JS(void, webAudioClose, (platform::AudioStream * id), { Module.quill.audioClose(id); });
+EM_JS(double, webAudioHeard, (platform::AudioStream * id), { return Module.quill.audioHeard(id); });
 EM_JS(void, webAudioError, (char* out, int size),
       { stringToUTF8(Module.quill.audioError || "", out, size); });
 
 EM_ASYNC_JS(void, webMessageBox, (const char* caption, const char* text),
             { await Module.quill.messageBox(UTF8ToString(caption), UTF8ToString(text)); });
+
+#ifdef QUILL_WEB_TEST
+constexpr double FrameTime = 0.015;
+EM_JS(int, webTestMode, (), { return Module.quill.test ? 1 : 0; });
+// Whether the test wants the program held before this frame's input is taken, and the wait until
+// it lets the program go on.
+EM_JS(int, webTestHolds, (int frame, int streams), { return Module.quill.holds(frame, streams) ? 1 : 0; });
+EM_ASYNC_JS(void, webTestHold, (int frame), { await Module.quill.hold(frame); });
+#endif
 
 void applyKey(int kind, int key) {
     if (key < 0 || key >= static_cast<int>(platform::Key::Count)) return;
@@ -120,13 +122,30 @@ void applyKey(int kind, int key) {
     }
 }
 
+// Converts the rows of the bands into the canvas's bytes.
+void convertRows(const platform::RowBand* bands, int count) {
+    const size_t w = static_cast<size_t>(web.width);
+    for (int i = 0; i < count; ++i)
+        for (int y = std::max(0, bands[i].first); y < std::min(web.height, bands[i].last); ++y) {
+            const uint32_t* src = web.surface.data() + y * w;
+            uint8_t* out = web.rgba.data() + y * w * 4;
+            for (size_t x = 0; x < w; ++x) {
+                const uint32_t p = src[x];
+                out[x * 4] = static_cast<uint8_t>(p >> 16);
+                out[x * 4 + 1] = static_cast<uint8_t>(p >> 8);
+                out[x * 4 + 2] = static_cast<uint8_t>(p);
+                out[x * 4 + 3] = 0xFF;
+            }
+        }
+}
+
 } // namespace
 
 // ---- called by the page ---------------------------------------------------------------------------
 
 extern "C" {
 
-// The audio graph asks a stream for frames of interleaved 16-bit samples; returns their address.
+// The audio side asks a stream for frames of interleaved 16-bit samples; returns their address.
 EMSCRIPTEN_KEEPALIVE const int16_t* quillAudioFill(platform::AudioStream* stream, int frames) {
     if (!stream || frames <= 0) return nullptr;
     size_t samples = static_cast<size_t>(frames) * static_cast<size_t>(stream->channels);
@@ -137,33 +156,37 @@ EMSCRIPTEN_KEEPALIVE const int16_t* quillAudioFill(platform::AudioStream* stream
         std::fill(stream->buffer.begin(), stream->buffer.begin() + static_cast<ptrdiff_t>(samples),
                   int16_t{0});
     }
-    stream->framesDelivered += frames;
-    stream->deliveredAt = platform::clockSeconds();
     return stream->buffer.data();
 }
 
 EMSCRIPTEN_KEEPALIVE int quillFramesShown() { return web.frame; }
 
+#ifdef QUILL_WEB_TEST
 // The state of a key as the program would read it, without taking its press (tests).
 EMSCRIPTEN_KEEPALIVE int quillKeyState(int key) {
     if (key < 0 || key >= static_cast<int>(platform::Key::Count)) return 0;
     return web.keyState[key];
 }
+#endif
 
 } // extern "C"
 
 namespace platform {
 
 double clockSeconds() {
+#ifdef QUILL_WEB_TEST
     if (web.testMode) return web.clock;
+#endif
     return emscripten_get_now() / 1000.0 + 1.0;
 }
 
 void sleepMs(int ms) {
+#ifdef QUILL_WEB_TEST
     if (web.testMode) {
         web.clock += ms / 1000.0;
         return;
     }
+#endif
     emscripten_sleep(static_cast<unsigned>(ms > 0 ? ms : 0));
 }
 
@@ -181,7 +204,11 @@ bool windowOpen(const char* title, int width, int height, FormatAcceptor accepto
         error = "no surface layout the program can write";
         return false;
     }
+    // The magazine may be started again on the same page: everything from scratch.
+    web = WebState{};
+#ifdef QUILL_WEB_TEST
     web.testMode = webTestMode() != 0;
+#endif
     web.width = width;
     web.height = height;
     web.surface.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
@@ -194,15 +221,22 @@ bool windowOpen(const char* title, int width, int height, FormatAcceptor accepto
 bool windowNextEvent(WindowEvent& event) {
     if (web.pumpFinished) {
         // The previous pump was not followed by a shown frame (the page was inactive): that present
-        // still took a frame's time.
+        // still takes a frame's time.
         web.pumpFinished = false;
-        web.clock += FrameTime;
         ++web.frame;
+#ifdef QUILL_WEB_TEST
+        if (web.testMode)
+            web.clock += FrameTime;
+        else
+#endif
+            webPace();
     }
+#ifdef QUILL_WEB_TEST
     if (web.deliveredFor != web.frame) {
         web.deliveredFor = web.frame;
         if (web.testMode && webTestHolds(web.frame, web.streamsOpened)) webTestHold(web.frame);
     }
+#endif
     int in[3];
     while (webNextInput(in)) {
         switch (in[0]) {
@@ -230,25 +264,26 @@ bool windowLockSurface(uint8_t*& pixels, int& pitch, bool& whole) {
     if (web.surface.empty()) return false;
     pixels = reinterpret_cast<uint8_t*>(web.surface.data());
     pitch = web.width * 4;
-    whole = false;
+    whole = !web.shownOnce; // the canvas keeps every frame's rows from then on
     return true;
 }
 
-// The canvas still takes the whole picture; the bands are there for a narrower upload.
-void windowUnlockAndShow(const RowBand*, int) {
-    uint8_t* out = web.rgba.data();
-    for (uint32_t p : web.surface) {
-        out[0] = static_cast<uint8_t>(p >> 16);
-        out[1] = static_cast<uint8_t>(p >> 8);
-        out[2] = static_cast<uint8_t>(p);
-        out[3] = 0xFF;
-        out += 4;
+void windowUnlockAndShow(const RowBand* bands, int count) {
+    if (count > 0) {
+        convertRows(bands, count);
+        webShowRows(web.rgba.data(), std::max(0, bands[0].first),
+                    std::min(web.height, bands[count - 1].last));
     }
-    webShowFrame(web.rgba.data(), web.width, web.height);
-    web.clock += FrameTime;
+    web.shownOnce = true;
     ++web.frame;
     web.pumpFinished = false;
-    if (!web.testMode) webWaitForPaint();
+#ifdef QUILL_WEB_TEST
+    if (web.testMode) {
+        web.clock += FrameTime;
+        return;
+    }
+#endif
+    webPace();
 }
 
 void windowClose() {
@@ -262,45 +297,45 @@ void hideSystemCursor() { webHideCursor(); }
 void initShutdownSignals() {}
 bool quitSignalled() { return false; }
 
-AudioStream* audioOpen(int rate, int channels, int bufferFrames, AudioFill fill, void* user,
+AudioStream* audioOpen(int rate, int channels, int /*bufferFrames*/, AudioFill fill, void* user,
                        std::string& error) {
     auto* st = new AudioStream;
-    st->id = web.streamsOpened;
     st->rate = rate;
     st->channels = channels;
     st->fill = fill;
     st->user = user;
-    st->deviceFrames =
-        webAudioOpen(static_cast<int>(reinterpret_cast<intptr_t>(st)), rate, channels, bufferFrames);
-    if (st->deviceFrames <= 0) {
+    if (webAudioOpen(st, rate, channels) <= 0) {
         char text[256];
         webAudioError(text, sizeof text);
         error = text[0] ? text : "the browser offers no audio output";
         delete st;
         return nullptr;
     }
+#ifdef QUILL_WEB_TEST
     ++web.streamsOpened;
+#endif
     return st;
 }
 
 void audioStart(AudioStream* stream) {
     if (!stream) return;
     stream->started = true;
-    webAudioStart(static_cast<int>(reinterpret_cast<intptr_t>(stream)));
+    webAudioStart(stream);
 }
 
-// The audio graph calls back on this same thread, between the program's yields: once the node is
-// disconnected here, no fill runs or can start.
+// The page asks for samples on this same thread, between the program's yields: once the stream is
+// closed here, no fill runs or can start.
 void audioClose(AudioStream* stream) {
     if (!stream) return;
-    webAudioClose(static_cast<int>(reinterpret_cast<intptr_t>(stream)));
+    webAudioClose(stream);
     delete stream;
 }
 
 int64_t audioFramesHeard(AudioStream* stream) {
     if (!stream) return 0;
-    return framesHeardEstimate(stream->framesDelivered, stream->deviceFrames,
-                               clockSeconds() - stream->deliveredAt, stream->rate, stream->lastHeard);
+    const auto heard = static_cast<int64_t>(webAudioHeard(stream));
+    stream->lastHeard = std::max(stream->lastHeard, heard);
+    return stream->lastHeard;
 }
 
 void messageBox(const char* caption, const char* text) {
