@@ -62,6 +62,7 @@ bench: deps
 	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b" || exit 1; \
 	done
 	@echo "== bench/present_bench.sh"; bash bench/present_bench.sh $(BENCH_BUILD)/quillmere
+	@echo "== bench/web_cpu_bench.sh"; JOBS=$(JOBS) bash bench/web_cpu_bench.sh $(BENCH_BUILD)
 
 # clang-tidy with the repository's .clang-tidy over every program source of the desktop build: the
 # suite's tests labelled tidy, which `make test` runs too.

@@ -106,3 +106,14 @@ foreach(flavour ship test)
   set_property(TARGET quillmere_web_${flavour} APPEND PROPERTY LINK_DEPENDS
     ${QUILL_WEB_DIR}/web_page.js ${QUILL_WEB_DIR}/web_test_hooks.js)
 endforeach()
+
+# The SID tunes' level through this build's emulation, under node (tests/web/sid_level_test.sh).
+add_executable(sid_level_probe_node ${CMAKE_SOURCE_DIR}/tests/web/sid_level_probe.cpp)
+set_target_properties(sid_level_probe_node PROPERTIES OUTPUT_NAME sid_level_probe SUFFIX .js)
+target_link_libraries(sid_level_probe_node PRIVATE core platform_web_ship
+  ${QUILL_WEB_LIBS}/lib/libsidplay2.a
+  ${QUILL_WEB_LIBS}/lib/sidplay/builders/libresid-builder.a
+  ${QUILL_WEB_LIBS}/lib/libresidc.a
+  ${QUILL_WEB_LIBS}/lib/libxmp.a)
+target_link_options(sid_level_probe_node PRIVATE -sASYNCIFY=1 -sALLOW_MEMORY_GROWTH=1
+  -sENVIRONMENT=node -sSINGLE_FILE=1 -sEXIT_RUNTIME=1)

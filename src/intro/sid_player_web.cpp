@@ -1,5 +1,6 @@
 // The SID player's emulation in the browser edition: libsidplay2 with reSID (PAL, 6581, mono
-// 44,100 Hz), which needs no set-up of its own before the first tune.
+// 44,100 Hz, sampled through reSID's resampling filter: see cmake/web/resid-resample.py), which
+// needs no set-up of its own before the first tune.
 #include "intro/sid_player.h"
 #include "intro/sid_player_engine.h"
 
@@ -7,10 +8,15 @@
 #include <sidplay/builders/resid.h>
 #include <sidplay/sidplay2.h>
 
+#include <cmath>
+
 // The browser edition has one thread: the audio graph's fill runs between the program's yields.
 const bool SidStartRendersBuffers = true;
 
 namespace {
+
+// 10^(-5.7 / 20).
+constexpr double LevelToDesktop = 0.5188;
 
 struct WebEngine final : SidEngine {
     sidplay2 player;
@@ -46,10 +52,14 @@ struct WebEngine final : SidEngine {
         return {};
     }
 
-    // The library counts in bytes.
+    // The library counts in bytes. Its reSID comes out 5.7 dB louder than the desktop's reSIDfp over
+    // the twelve tunes (tests/web/sid_level_test.sh): brought down to the same level.
     int render(int16_t* out, int count) override {
         const uint_least32_t bytes = static_cast<uint_least32_t>(count) * sizeof(int16_t);
-        return static_cast<int>(player.play(out, bytes) / sizeof(int16_t));
+        const int made = static_cast<int>(player.play(out, bytes) / sizeof(int16_t));
+        for (int i = 0; i < made; ++i)
+            out[i] = static_cast<int16_t>(std::lrint(out[i] * LevelToDesktop));
+        return made;
     }
 };
 
