@@ -57,6 +57,8 @@ TEST_P(CommittedTune, HasItsFormAndSoundsRight) {
         EXPECT_TRUE(r.channelSounded[c]) << "channel " << c + 1;
     // The viewer's analyzer only moves for notes 46..83.
     EXPECT_GE(r.analyzerRowShare, 0.4);
+    // The parts stand apart in the room: none of the tunes is close to mono.
+    EXPECT_LT(r.stereoCorrelation, 0.93) << "left and right nearly the same";
 }
 
 INSTANTIATE_TEST_SUITE_P(Tunes, CommittedTune, ::testing::ValuesIn(Tunes),

@@ -42,8 +42,10 @@ int main(int argc, char** argv) {
         std::printf("%s: %zu bytes, %d ch, %d orders, %d patterns, %d instruments, speed %d bpm %d\n",
                     argv[i], bytes.size(), r.channels, r.orders, r.patterns, r.instruments, r.speed, r.bpm);
         std::printf(
-            "  %.1f s, rms %.1f dBFS, peak %d, clipped %ld, longest silence %.2f s, rows 46..83 %.0f%%\n",
-            r.seconds, r.rmsDb, r.peak, r.clipped, r.longestSilence, r.analyzerRowShare * 100);
+            "  %.1f s, rms %.1f dBFS, peak %d, clipped %ld, longest silence %.2f s, rows 46..83 %.0f%%, "
+            "L/R correlation %.2f\n",
+            r.seconds, r.rmsDb, r.peak, r.clipped, r.longestSilence, r.analyzerRowShare * 100,
+            r.stereoCorrelation);
         std::printf("  channels silent:");
         for (size_t c = 0; c < r.channelSounded.size(); ++c)
             if (!r.channelSounded[c]) std::printf(" %zu", c + 1);

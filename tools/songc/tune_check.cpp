@@ -107,6 +107,7 @@ TuneReport checkTune(const std::vector<uint8_t>& bytes) {
     int silentWindows = 0, longestSilentWindows = 0;
     int lastOrder = -1, lastRow = -1;
     long rowsPlayed = 0, rowsWithNote = 0;
+    double sumL = 0, sumR = 0, sumLL = 0, sumRR = 0, sumLR = 0;
     xmp_frame_info fi;
     while (xmp_play_frame(ctx) == 0) {
         xmp_get_frame_info(ctx, &fi);
@@ -130,6 +131,10 @@ TuneReport checkTune(const std::vector<uint8_t>& bytes) {
         }
         const int16_t* pcm = static_cast<const int16_t*>(fi.buffer);
         int samples = fi.buffer_size / 2;
+        for (int i = 0; i + 1 < samples; i += 2) {
+            const double left = pcm[i], right = pcm[i + 1];
+            sumL += left, sumR += right, sumLL += left * left, sumRR += right * right, sumLR += left * right;
+        }
         for (int i = 0; i < samples; ++i) {
             int v = pcm[i];
             double d = v;
@@ -161,6 +166,13 @@ TuneReport checkTune(const std::vector<uint8_t>& bytes) {
     r.rmsDb = toDb(sum, double(count));
     r.longestSilence = longestSilentWindows * 0.05;
     r.analyzerRowShare = rowsPlayed ? double(rowsWithNote) / double(rowsPlayed) : 0;
+    const double frames = double(count) / 2;
+    if (frames > 0) {
+        const double covLR = sumLR / frames - sumL / frames * (sumR / frames);
+        const double varL = sumLL / frames - sumL / frames * (sumL / frames);
+        const double varR = sumRR / frames - sumR / frames * (sumR / frames);
+        if (varL > 0 && varR > 0) r.stereoCorrelation = covLR / std::sqrt(varL * varR);
+    }
     for (size_t i = 0; i < orderSum.size(); ++i)
         r.orderRmsDb[i] = toDb(orderSum[i], orderCount[i]);
     return r;

@@ -20,6 +20,7 @@ struct TuneReport {
     double longestSilence = 0;        // seconds below -60 dBFS in 50 ms windows
     std::vector<bool> channelSounded; // a channel played a note at non-zero volume somewhere
     double analyzerRowShare = 0;      // share of played rows with a note in 46..83 on some channel
+    double stereoCorrelation = 1;     // of the left and right samples over the tune: 1 is mono
     std::vector<double> orderRmsDb;   // per order position, in play order
     std::vector<int> orderPeak;       // largest sample per order position
 };
