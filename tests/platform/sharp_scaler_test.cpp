@@ -178,6 +178,14 @@ class Scaled {
     const std::vector<std::pair<int, int>>& scale(bool everything) {
         return scaler.scale(frame.pixels.data(), frame.pitch(), out.bytes.data(), out.pitch, everything);
     }
+    // Only these source rows said to have changed, as one band each.
+    const std::vector<std::pair<int, int>>& scaleRows(const std::set<int>& rows) {
+        std::vector<std::pair<int, int>> bands;
+        for (int y : rows)
+            bands.emplace_back(y, y + 1);
+        return scaler.scaleRows(frame.pixels.data(), frame.pitch(), out.bytes.data(), out.pitch, bands.data(),
+                                static_cast<int>(bands.size()));
+    }
     Frame frame;
     Output out;
     sharp::Picture where;
@@ -311,31 +319,48 @@ TEST(SharpScaler, FramesChangedInPlacesMatchFramesScaledWhole) {
         {&Xrgb8888, Sizes[0]}, {&Xrgb8888, Sizes[1]}, {&Xrgb8888, Sizes[3]}, {&Xrgb8888, Sizes[5]},
         {&Xrgb8888, Sizes[7]}, {&Rgb888, Sizes[0]},   {&Rgb565, Sizes[0]},   {&Rgb565, Sizes[1]},
     };
-    for (const auto& [l, s] : cases) {
-        Scaled sc(*l, s);
-        sc.frame.randomise(rng);
-        sc.scale(true);
-        std::vector<uint32_t> before = reference(sc.frame, sc.where);
-        for (const Edit& e : edits()) {
-            SCOPED_TRACE(std::string(l->name) + " " + std::to_string(s.w) + "x" + std::to_string(s.h) + ", " +
-                         e.name);
-            std::set<int> sourceRows;
-            for (auto [x, y] : e.pixels) {
-                sc.frame.set(x, y, sc.frame.get(x, y) ^ 0x00A5C3E1u);
-                sourceRows.insert(y);
+    // Changes found by comparing every row, or only the rows reported as changed.
+    for (const bool byRows : {false, true})
+        for (const auto& [l, s] : cases) {
+            Scaled sc(*l, s);
+            sc.frame.randomise(rng);
+            sc.scale(true);
+            std::vector<uint32_t> before = reference(sc.frame, sc.where);
+            for (const Edit& e : edits()) {
+                SCOPED_TRACE(std::string(byRows ? "reported rows, " : "every row, ") + l->name + " " +
+                             std::to_string(s.w) + "x" + std::to_string(s.h) + ", " + e.name);
+                std::set<int> sourceRows;
+                for (auto [x, y] : e.pixels) {
+                    sc.frame.set(x, y, sc.frame.get(x, y) ^ 0x00A5C3E1u);
+                    sourceRows.insert(y);
+                }
+                const std::set<int> written = rowsOf(byRows ? sc.scaleRows(sourceRows) : sc.scale(false));
+                const std::vector<uint32_t> after = reference(sc.frame, sc.where);
+                ASSERT_EQ(compare(sc.out, sc.where, after), "");
+                // Every row that changed is written, and only rows that read a changed source row.
+                for (int y : rowsDiffering(before, after, sc.where))
+                    EXPECT_TRUE(written.count(y)) << "row " << y << " changed but was not written";
+                const std::set<int> reading = rowsReading(sourceRows, sc.where);
+                for (int y : written)
+                    EXPECT_TRUE(reading.count(y))
+                        << "row " << y << " was written but reads nothing that changed";
+                before = after;
             }
-            const std::set<int> written = rowsOf(sc.scale(false));
-            const std::vector<uint32_t> after = reference(sc.frame, sc.where);
-            ASSERT_EQ(compare(sc.out, sc.where, after), "");
-            // Every row that changed is written, and only rows that read a changed source row.
-            for (int y : rowsDiffering(before, after, sc.where))
-                EXPECT_TRUE(written.count(y)) << "row " << y << " changed but was not written";
-            const std::set<int> reading = rowsReading(sourceRows, sc.where);
-            for (int y : written)
-                EXPECT_TRUE(reading.count(y)) << "row " << y << " was written but reads nothing that changed";
-            before = after;
         }
-    }
+}
+
+// Rows not reported are not even compared: their change waits for a report (or a whole frame).
+TEST(SharpScaler, ReportedRowsAloneAreCompared) {
+    std::mt19937 rng(4);
+    Scaled sc(Xrgb8888, Sizes[4]);
+    sc.frame.randomise(rng);
+    sc.scale(true);
+    sc.frame.set(10, 100, sc.frame.get(10, 100) ^ 0xFFFFFFu);
+    sc.frame.set(10, 200, sc.frame.get(10, 200) ^ 0xFFFFFFu);
+    EXPECT_EQ(rowsOf(sc.scaleRows({200})), rowsReading({200}, sc.where));
+    EXPECT_TRUE(sc.scaleRows({}).empty());
+    EXPECT_EQ(rowsOf(sc.scaleRows({100, 200})), rowsReading({100}, sc.where)) << "row 200 is already shown";
+    EXPECT_EQ(compare(sc.out, sc.where, reference(sc.frame, sc.where)), "");
 }
 
 // A frame asked for whole is written whole even when nothing changed (the output was redrawn).

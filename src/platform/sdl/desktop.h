@@ -11,6 +11,7 @@
 
 #include <SDL.h>
 
+#include <utility>
 #include <vector>
 
 namespace platform::desktop {
@@ -33,6 +34,7 @@ struct WindowState {
     int stagingPitch = 0;
     sharp::Scaler scaler;
     std::vector<SDL_Rect> bandRects;
+    std::vector<std::pair<int, int>> sourceBands; // the changed rows of the frame being shown
     bool surfaceFresh = true; // just placed: the next present scales everything and sends it whole
     bool geometryStale = false;
     bool softwareAnyway = false; // the display offers nothing but software rendering

@@ -278,9 +278,16 @@ void windowUnlockAndShow(const RowBand* bands, int count) {
         }
     } else if (count > 0 || sdl.surfaceFresh) {
         if (SDL_MUSTLOCK(sdl.surface) && SDL_LockSurface(sdl.surface) != 0) return;
+        // Only the changed rows are compared and scaled: the scaled work follows what changed.
+        sdl.sourceBands.clear();
+        for (int i = 0; i < count; ++i)
+            sdl.sourceBands.emplace_back(bands[i].first, bands[i].last);
+        uint8_t* out = static_cast<uint8_t*>(sdl.surface->pixels);
         const auto& scaled =
-            sdl.scaler.scale(sdl.staging.data(), sdl.stagingPitch, static_cast<uint8_t*>(sdl.surface->pixels),
-                             sdl.surface->pitch, sdl.surfaceFresh);
+            sdl.surfaceFresh
+                ? sdl.scaler.scale(sdl.staging.data(), sdl.stagingPitch, out, sdl.surface->pitch, true)
+                : sdl.scaler.scaleRows(sdl.staging.data(), sdl.stagingPitch, out, sdl.surface->pitch,
+                                       sdl.sourceBands.data(), count);
         if (SDL_MUSTLOCK(sdl.surface)) SDL_UnlockSurface(sdl.surface);
         sdl.bandRects.clear();
         for (const auto& band : scaled)

@@ -248,28 +248,31 @@ void Scaler::copyChunks(const uint8_t* from, uint8_t* to, ChunkMask chunks) cons
     });
 }
 
-// Compares each chunk of the frame with the last one and keeps the new one.
-void Scaler::findChanges(const uint8_t* src, int srcPitch, bool everything) {
+// Compares each chunk of source row r with the last frame's and keeps the new one.
+void Scaler::findRowChanges(const uint8_t* src, int srcPitch, int r, bool everything) {
     const size_t rowBytes = static_cast<size_t>(srcW) * bpp;
     const size_t chunkBytes = static_cast<size_t>(chunkWidth) * bpp;
-    for (int r = 0; r < srcH; ++r) {
-        const uint8_t* now = src + static_cast<size_t>(r) * srcPitch;
-        uint8_t* before = previous.data() + static_cast<size_t>(r) * rowBytes;
-        ChunkMask m = 0;
-        if (everything || !primed) {
-            std::memcpy(before, now, rowBytes);
-            m = allChunks(chunkCount);
-        } else {
-            for (int c = 0; c < chunkCount; ++c) {
-                const size_t at = static_cast<size_t>(c) * chunkBytes;
-                const size_t n = std::min(chunkBytes, rowBytes - at);
-                if (std::memcmp(now + at, before + at, n) == 0) continue;
-                std::memcpy(before + at, now + at, n);
-                m |= ChunkMask{1} << c;
-            }
+    const uint8_t* now = src + static_cast<size_t>(r) * srcPitch;
+    uint8_t* before = previous.data() + static_cast<size_t>(r) * rowBytes;
+    ChunkMask m = 0;
+    if (everything) {
+        std::memcpy(before, now, rowBytes);
+        m = allChunks(chunkCount);
+    } else {
+        for (int c = 0; c < chunkCount; ++c) {
+            const size_t at = static_cast<size_t>(c) * chunkBytes;
+            const size_t n = std::min(chunkBytes, rowBytes - at);
+            if (std::memcmp(now + at, before + at, n) == 0) continue;
+            std::memcpy(before + at, now + at, n);
+            m |= ChunkMask{1} << c;
         }
-        changed[static_cast<size_t>(r)] = m;
     }
+    changed[static_cast<size_t>(r)] = m;
+}
+
+void Scaler::findChanges(const uint8_t* src, int srcPitch, bool everything) {
+    for (int r = 0; r < srcH; ++r)
+        findRowChanges(src, srcPitch, r, everything || !primed);
     primed = true;
 }
 
@@ -294,6 +297,22 @@ const uint8_t* Scaler::acrossRow(const uint8_t* src, int srcPitch, int r, ChunkM
 const std::vector<std::pair<int, int>>& Scaler::scale(const uint8_t* src, int srcPitch, uint8_t* out,
                                                       int outPitch, bool everything) {
     findChanges(src, srcPitch, everything);
+    return scaleChanged(src, srcPitch, out, outPitch);
+}
+
+const std::vector<std::pair<int, int>>& Scaler::scaleRows(const uint8_t* src, int srcPitch, uint8_t* out,
+                                                          int outPitch, const std::pair<int, int>* rowBands,
+                                                          int bandCount) {
+    if (!primed) return scale(src, srcPitch, out, outPitch, true);
+    std::fill(changed.begin(), changed.end(), ChunkMask{0});
+    for (int b = 0; b < bandCount; ++b)
+        for (int r = std::max(rowBands[b].first, 0); r < std::min(rowBands[b].second, srcH); ++r)
+            findRowChanges(src, srcPitch, r, false);
+    return scaleChanged(src, srcPitch, out, outPitch);
+}
+
+const std::vector<std::pair<int, int>>& Scaler::scaleChanged(const uint8_t* src, int srcPitch, uint8_t* out,
+                                                             int outPitch) {
     const auto line = [&](int y) {
         return out + static_cast<size_t>(where.y + y) * outPitch + static_cast<size_t>(where.x) * bpp;
     };

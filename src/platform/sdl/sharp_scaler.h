@@ -52,11 +52,19 @@ class Scaler {
     // is asked for. Returns the written output rows as [first, last) bands in rows, in order.
     const std::vector<std::pair<int, int>>& scale(const uint8_t* src, int srcPitch, uint8_t* out,
                                                   int outPitch, bool everything);
+    // As scale, for a source of which only the rows in the [first, last) bands can have changed
+    // since the last call: only they are compared, so the work follows the changed rows.
+    const std::vector<std::pair<int, int>>& scaleRows(const uint8_t* src, int srcPitch, uint8_t* out,
+                                                      int outPitch, const std::pair<int, int>* rowBands,
+                                                      int bandCount);
 
   private:
     using ChunkMask = uint64_t; // bit c: chunk c, at most 64 chunks a row
 
     void findChanges(const uint8_t* src, int srcPitch, bool everything);
+    void findRowChanges(const uint8_t* src, int srcPitch, int r, bool everything);
+    const std::vector<std::pair<int, int>>& scaleChanged(const uint8_t* src, int srcPitch, uint8_t* out,
+                                                         int outPitch);
     ChunkMask outputChunks(ChunkMask changed) const;
     void scaleAcross(const uint8_t* srcRow, uint8_t* out, ChunkMask chunks) const;
     void blendDown(const uint8_t* a, const uint8_t* b, int w, uint8_t* out, ChunkMask chunks) const;
