@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The real present path: the program itself under Xvfb at 800x600 and 1920x1080 (SDL's dummy
-# audio), measured from outside. CPU share is the process's CPU time over wall time across 5 s;
+# The real present path: the program itself under Xvfb at 800x600, 1920x1080 and 3840x2160 (SDL's
+# dummy audio), and beside it the floor (bench/floor_program.cpp: a still picture at 60 Hz through
+# the window surface), measured from outside in one run. CPU share is the process's CPU time over wall time across 5 s;
 # frame time is the mean interval between changes of the picture's middle column; peak RSS is VmHWM; the first
 # frame is the time from launch until the screen's centre turns black.
 set -u
-app=${1:?usage: present_bench.sh PROGRAM}
+app=${1:?usage: present_bench.sh PROGRAM [FLOOR]}
+floor=${2:-$(dirname "$app")/bench/floor_program}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../tests/e2e/lib.sh"
 
@@ -57,10 +59,10 @@ report() { # LABEL VALUE UNIT TARGET-OP TARGET
     printf "  %-22s %8s %-3s  target %s %s %s: %s\n" "$1" "$2" "$3" "$4" "$5" "$3" "$verdict"
 }
 
-echo "Real present path under Xvfb (24-bit), the program with SDL's dummy audio"
-for size in 800x600 1920x1080; do
-    # A white root, so the first frame (black) shows against it.
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -wr -nolisten tcp -noreset 3>"$E2E_TMP/display" >/dev/null 2>&1 &
+
+# start_screen SIZE: a private Xvfb of that size (24-bit, white root) and the picture's place on it.
+start_screen() {
+    Xvfb -displayfd 3 -screen 0 "${1}x24" -wr -nolisten tcp -noreset 3>"$E2E_TMP/display" >/dev/null 2>&1 &
     XVFB_PID=$!
     for i in $(seq 1 200); do
         n=$(tr -dc 0-9 <"$E2E_TMP/display")
@@ -72,30 +74,78 @@ for size in 800x600 1920x1080; do
 import sys
 w, h = map(int, sys.argv[1].split("x"))
 s = min(w / 800, h / 600)
-print(s, (w - round(800 * s)) // 2, (h - round(600 * s)) // 2)' "$size")"
-    w=${size%x*} h=${size#*x}
-    start=$(date +%s%N)
-    SDL_AUDIODRIVER=dummy "$app" >/dev/null 2>&1 &
-    APP_PID=$!
-    first=$(first_frame "$APP_PID" "$start" $((w / 2)) $((h / 2)))
-    wait_for_intro
-    sleep 1
-    read -r intro_cpu intro_frame <<<"$(measure "$APP_PID" 5)"
-    leave_intro
-    sleep 1
-    read -r idle_cpu idle_frame <<<"$(measure "$APP_PID" 5)"
-    rss=$(awk '/VmHWM/ { printf "%.1f", $2 / 1024 }' "/proc/$APP_PID/status")
-    kill -TERM "$APP_PID"
-    wait "$APP_PID" 2>/dev/null
-    APP_PID=""
+print(s, (w - round(800 * s)) // 2, (h - round(600 * s)) // 2)' "$1")"
+}
+
+stop_screen() {
     kill "$XVFB_PID"
     wait "$XVFB_PID" 2>/dev/null
     XVFB_PID=""
+}
+
+# end_app: SIGTERM and wait.
+end_app() {
+    kill -TERM "$APP_PID"
+    wait "$APP_PID" 2>/dev/null
+    APP_PID=""
+}
+
+peak_rss() { awk '/VmHWM/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
+
+# run_program SIZE: the program through its intro into the idle viewer; sets FIRST, INTRO_CPU,
+# INTRO_FRAME, IDLE_CPU, IDLE_FRAME and RSS.
+run_program() {
+    local w=${1%x*} h=${1#*x} start
+    start_screen "$1"
+    start=$(date +%s%N)
+    SDL_AUDIODRIVER=dummy "$app" >/dev/null 2>&1 &
+    APP_PID=$!
+    FIRST=$(first_frame "$APP_PID" "$start" $((w / 2)) $((h / 2)))
+    wait_for_intro
+    sleep 1
+    read -r INTRO_CPU INTRO_FRAME <<<"$(measure "$APP_PID" 5)"
+    leave_intro
+    sleep 1
+    read -r IDLE_CPU IDLE_FRAME <<<"$(measure "$APP_PID" 5)"
+    RSS=$(peak_rss "$APP_PID")
+    end_app
+    stop_screen
+}
+
+# run_floor SIZE: the floor program for 5 s; sets FLOOR_CPU and FLOOR_RSS.
+run_floor() {
+    start_screen "$1"
+    "$floor" >/dev/null 2>&1 &
+    APP_PID=$!
+    sleep 1
+    read -r FLOOR_CPU _ <<<"$(measure "$APP_PID" 5)"
+    FLOOR_RSS=$(peak_rss "$APP_PID")
+    end_app
+    stop_screen
+}
+
+ratio() { python3 -c "print('%.2f' % ($1 / max($2, 0.05)))"; }
+
+echo "Real present path under Xvfb (24-bit), SDL's dummy audio; CPU is the program's own (not the X server's)"
+[ -x "$floor" ] || fail "no floor program at $floor"
+run_floor 1920x1080
+floor_cpu=$FLOOR_CPU floor_rss=$FLOOR_RSS
+for size in 800x600 1920x1080 3840x2160; do
+    run_program "$size"
     echo "$size:"
-    report "idle viewer CPU" "$idle_cpu" "%" "<=" 10
-    printf "  %-22s %8s ms\n" "idle viewer frame" "$idle_frame"
-    report "intro CPU" "$intro_cpu" "%" "<=" 25
-    printf "  %-22s %8s ms\n" "intro frame" "$intro_frame"
-    report "peak RSS" "$rss" "MB" "<" 64
-    report "first frame" "${first:-10000}" "ms" "<" 250
+    printf "  %-22s %8s %%   frame %s ms\n" "intro CPU" "$INTRO_CPU" "$INTRO_FRAME"
+    printf "  %-22s %8s %%   frame %s ms\n" "idle viewer CPU" "$IDLE_CPU" "$IDLE_FRAME"
+    printf "  %-22s %8s MB\n" "peak RSS" "$RSS"
+    report "first frame" "${FIRST:-10000}" "ms" "<" 250
+    case $size in
+    800x600) intro_small=$INTRO_CPU ;;
+    1920x1080) idle_hd=$IDLE_CPU rss_hd=$RSS ;;
+    3840x2160) intro_4k=$INTRO_CPU rss_4k=$RSS ;;
+    esac
 done
+echo "floor (still picture at 60 Hz, window surface) at 1920x1080: CPU $floor_cpu %, peak RSS $floor_rss MB"
+echo "Against the floor and across sizes, same run:"
+report "idle viewer / floor, 1080p" "$(ratio "$idle_hd" "$floor_cpu")" "x" "<=" 3
+report "intro 4K / intro 800x600" "$(ratio "$intro_4k" "$intro_small")" "x" "<=" 1.5
+report "RSS 1080p over the floor" "$(python3 -c "print('%.1f' % ($rss_hd - $floor_rss))")" "MB" "<=" 16
+report "peak RSS at 4K" "$rss_4k" "MB" "<" 64

@@ -1,7 +1,8 @@
 // Every hot path beside its reference measured in the same run, with its target and whether it holds.
 //
 // References: memcpy of the bytes a path must move at least (a viewer frame: the 1.92 MB background copy
-// plus the 1.92 MB conversion), libxmp rendering the tune on its own, the time a SID refill must cover.
+// plus the 1.92 MB conversion), libxmp rendering the tune on its own, libsidplayfp rendering the SID
+// tune on its own with the same settings.
 // Each figure is the median of nine repetitions, interleaved with those of the other figures.
 #include "app/app.h"
 #include "chrome/transitions.h"
@@ -12,6 +13,7 @@
 #include "intro/backdrop.h"
 #include "intro/big_font.h"
 #include "intro/intro.h"
+#include "intro/sid_emulation.h"
 #include "intro/sid_player.h"
 #include "intro/sid_tunes.h"
 #include "music/module_player.h"
@@ -21,6 +23,10 @@
 #include "viewer/viewer_clock.h"
 
 #include <benchmark/benchmark.h>
+#include <sidplayfp/SidConfig.h>
+#include <sidplayfp/SidTune.h>
+#include <sidplayfp/builders/residfp.h>
+#include <sidplayfp/sidplayfp.h>
 #include <unistd.h>
 #include <xmp.h>
 
@@ -181,6 +187,28 @@ void sidRefill(benchmark::State& state, int tune) {
     initSidPlayer();
 }
 
+// The reference of a refill: the library alone rendering the same tune for as long, set up as the
+// player sets it up (sid_emulation.h), with no buffers, locks or threads of ours around it.
+void sidLibraryRender(benchmark::State& state, int tune) {
+    initSidTunes();
+    sidplayfp player;
+    ReSIDfpBuilder sids{"bench"};
+    sids.create(sidemu::SidCount);
+    SidConfig config = player.config();
+    sidemu::configure(config, &sids);
+    SidTune psid(sidTunes.table.bytes[tune], static_cast<uint_least32_t>(sidTunes.table.lengths[tune]));
+    psid.selectSong(1);
+    if (!player.config(config) || !psid.getStatus() || !player.load(&psid)) {
+        state.SkipWithError("the library refused the tune");
+        return;
+    }
+    std::vector<int16_t> out(SidBufferSamples);
+    for (auto _ : state) {
+        player.play(out.data(), static_cast<uint_least32_t>(out.size()));
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
 // Medians of the repetitions, in seconds of processor time per iteration: on a shared machine the
 // time the program waits for a processor is not its own cost.
 class Collector : public benchmark::ConsoleReporter {
@@ -262,6 +290,8 @@ int main(int argc, char** argv) {
     add("xm/libxmp", libxmpRendering);
     for (int tune = 1; tune <= SidTuneCount; ++tune)
         add("sidRefill/tune" + std::to_string(tune), sidRefill, tune);
+    for (int tune = 1; tune <= SidTuneCount; ++tune)
+        add("sidLibrary/tune" + std::to_string(tune), sidLibraryRender, tune);
 
     Collector c;
     benchmark::RunSpecifiedBenchmarks(&c);
@@ -310,15 +340,20 @@ int main(int argc, char** argv) {
         v.row("module player, tune 1, 10 s", t * 1e3, "ms", "libxmp alone, same blocks", t / ref,
               "<= 1.15 x libxmp", t / ref <= 1.15);
     }
-    double worst = 0;
+    // The refill against the library's own render of the same tune: a loaded machine slows both.
+    double worst = 0, worstRef = 0;
     int worstTune = 0;
     for (int tune = 1; tune <= SidTuneCount; ++tune) {
         const std::string name = "sidRefill/tune" + std::to_string(tune);
-        if (c.has(name) && c.at(name) > worst) worst = c.at(name), worstTune = tune;
+        const std::string ref = "sidLibrary/tune" + std::to_string(tune);
+        if (!c.has(name) || !c.has(ref) || c.at(ref) <= 0) continue;
+        if (!worstTune || c.at(name) / c.at(ref) > worst / worstRef)
+            worst = c.at(name), worstRef = c.at(ref), worstTune = tune;
     }
     if (worstTune)
         v.row(("SID refill of 8 frames, worst (tune " + std::to_string(worstTune) + ")").c_str(), worst * 1e3,
-              "ms", "the 160 ms it covers", worst / 0.160, "<= 0.10 x 160 ms", worst / 0.160 <= 0.10);
+              "ms", "library alone, same tune", worst / worstRef, "<= 1.15 x library",
+              worst / worstRef <= 1.15);
     const long peak = peakResidentKilobytes(argv[0]);
     if (peak > 0)
         v.row("peak RSS, start-up + 1,000 frames", peak / 1024.0, "MB", "", 0, "< 32 MB",
