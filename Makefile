@@ -88,8 +88,10 @@ assets: configure
 golden: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target golden
 
-# The issue as a static web site in $(BUILD)/export: open $(BUILD)/export/index.html.
+# The issue as a static web site in $(BUILD)/export: open $(BUILD)/export/index.html. EXPORT_URL=...
+# names where it will be served (for its sitemap and canonical links).
 export: configure
+	@$(if $(EXPORT_URL),cmake -S . -B $(BUILD) -DQUILL_EXPORT_URL='$(EXPORT_URL)' >/dev/null)
 	@cmake --build $(BUILD) -j $(JOBS) --target export
 
 # The browser edition: build-web/ holds the page, its scripts and module with their precompressed

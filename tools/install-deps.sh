@@ -10,7 +10,7 @@ packages=(
   xvfb xdotool imagemagick x11-utils xfonts-base
   64tass gdb openmpt123 sidplayfp sox valgrind
   python3
-  python3-fonttools python3-brotli chromium
+  python3-fonttools python3-brotli chromium poppler-utils
   emscripten node-acorn nodejs
   clang libclang-rt-14-dev
   dpkg-dev libgcrypt20-dev libgpg-error-dev libasound2-dev libpulse-dev

@@ -60,12 +60,22 @@ TEST(ExportLine, MarkupCharactersAreEscapedAndCodePageMapped) {
         blocks.styles[i + 1] = 1;
         blocks.variants[i + 1] = 4;
     }
-    EXPECT_EQ(blocks.html(), "<span class=\"a4\">\u2588\u2591\u25A0\u2302\u00E9</span>");
+    // Blocks, shades and the square bullet only decorate: hidden from assistive technology.
+    EXPECT_EQ(blocks.html(), "<span class=\"a4\" aria-hidden=\"true\">\u2588\u2591\u25A0</span><span "
+                             "class=\"a4\">\u2302\u00E9</span>");
     // Control codes draw nothing in the viewer: a space here.
     Cells control("A", "1", "1");
     control.characters[2] = 0x07, control.styles[2] = 1, control.variants[2] = 1;
     control.characters[3] = 'B', control.styles[3] = 1, control.variants[3] = 1;
     EXPECT_EQ(control.html(), "<span class=\"a1\">A B</span>");
+}
+
+TEST(ExportLine, ACellKeepsItsPaddingAndOnlyItsColumns) {
+    const Cells row("  12  AB ", "111111111", "111111111");
+    EXPECT_EQ(webexport::lineHtml({row.characters, row.styles, row.variants}, testBlank, 1, 5, true),
+              "  <span class=\"a1\">12</span> ");
+    EXPECT_EQ(webexport::lineHtml({row.characters, row.styles, row.variants}, testBlank, 6, 80, false),
+              " <span class=\"a1\">AB</span>");
 }
 
 TEST(ExportLine, AVisibleNoBreakSpaceAtTheEndIsKept) {

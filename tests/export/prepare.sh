@@ -10,6 +10,7 @@ mkdir -p "$out/site"
 "$webexport" "$out/site" "$out/cells"
 for style in bold thin; do
   "$python" "$make_font" "$out/cells/quillmere-$style.cells" "$out/site/fonts/quillmere-$style.woff2"
+  "$python" "$make_font" "$out/cells/quillmere-$style.cells" "$out/site/fonts/quillmere-$style-joined.woff2" --join
 done
 "$expected_text" > "$out/expected.json"
 for page in $(seq -w 1 20); do "$pagepng" "$((10#$page))" "$out/viewer-page$page.png"; done

@@ -1,19 +1,24 @@
 // The exported site in headless Chromium: page 11 looks like the viewer's page panel, every page's text
 // reads back as the compiled-in issue's text, every link and resource resolves, from file:// and http://.
 //
-// usage: node site_test.mjs SITE_DIR EXPECTED.json VIEWER_DIR (pagepng's frames, viewer-pageNN.png)
+// Then as visitors use it: names in block letters reach search and screen readers, phones and zoom never
+// scroll the document sideways, columns hold without the web fonts, print is dark on white, no seams at
+// fractional scales, the contrast switch is remembered, axe-core finds nothing, every page is described.
+//
+// usage: node site_test.mjs SITE_DIR EXPECTED.json VIEWER_DIR RELEASES.csv
+//   (VIEWER_DIR holds pagepng's frames, viewer-pageNN.png; RELEASES.csv is the issue's release table)
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import { pathToFileURL } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { PNG } from 'pngjs';
 import puppeteer from 'puppeteer-core';
 
-const [siteDir, expectedFile, viewerDir] = process.argv.slice(2).map((p) => path.resolve(p));
-if (!viewerDir) {
-  console.error('usage: node site_test.mjs SITE_DIR EXPECTED.json VIEWER_DIR');
+const [siteDir, expectedFile, viewerDir, releasesFile] = process.argv.slice(2).map((p) => path.resolve(p));
+if (!releasesFile) {
+  console.error('usage: node site_test.mjs SITE_DIR EXPECTED.json VIEWER_DIR RELEASES.csv');
   process.exit(2);
 }
 
@@ -100,7 +105,7 @@ async function comparePage(browser, number, lineCount) {
   const page = await open(browser, pathToFileURL(path.join(siteDir, name)).href);
   const fonts = await page.evaluate(() => [...document.fonts].map((f) => `${f.family}:${f.status}`));
   if (fonts.some((f) => f.endsWith(':error'))) fail(`${name}: a font did not load: ${fonts.join(', ')}`);
-  const box = await page.$eval('pre.page', (e) => {
+  const box = await page.$eval('.page', (e) => {
     const r = e.getBoundingClientRect();
     return { left: r.left + window.scrollX, top: r.top + window.scrollY };
   });
@@ -168,11 +173,33 @@ function contrastOnBlack(css) {
   return (0.2126 * r + 0.7152 * g + 0.0722 * b + 0.05) / 0.05;
 }
 
+// The page's lines as a sighted reader sees them, from the DOM: each <pre> line, each one-line heading,
+// each table row; the names hidden for screen readers (.vh) are not drawn and are left out.
+const PAGE_LINES = `(() => {
+  const lines = [];
+  const linesOf = (text) => {
+    const l = text.split('\\n');
+    if (text.endsWith('\\n')) l.pop();
+    return l;
+  };
+  const walk = (el) => {
+    for (const child of el.children) {
+      if (child.classList.contains('vh')) continue;
+      if (child.tagName === 'PRE') lines.push(...linesOf(child.textContent));
+      else if (child.tagName === 'TABLE') for (const tr of child.rows) lines.push(tr.textContent);
+      else if (/^H[1-6]$/.test(child.tagName)) lines.push(child.textContent);
+      else walk(child);
+    }
+  };
+  walk(document.querySelector('.page'));
+  return lines;
+})()`;
+
 // Each run takes its colour variant's palette; a reader asking for more contrast gets lifted palettes
 // whose brightest ink reaches 7:1 on the black panel. The page's text is found by the browser's search.
 async function checkRuns(page, file) {
   const runs = async () =>
-    page.$$eval('pre.page span', (spans) =>
+    page.$$eval('.page span', (spans) =>
       spans.map((s) => ({ cls: s.className, palette: getComputedStyle(s).fontPalette, color: getComputedStyle(s).color })));
   for (const r of await runs())
     if (r.palette !== `--${r.cls}`) fail(`${file}: run "${r.cls}" drawn with palette ${r.palette}`);
@@ -187,22 +214,26 @@ async function checkRuns(page, file) {
   }
   await cdp.send('Emulation.setEmulatedMedia', { features: [] });
   await cdp.detach();
-  const phrase = await page.$eval('pre.page', (pre) =>
-    pre.innerText.split('\n').map((l) => l.trim()).filter((l) => /^[\x20-\x7e]+$/.test(l))
-      .sort((a, b) => b.length - a.length)[0] ?? null);
-  // Selecting the page copies its text as the browser reads it.
-  const selection = await page.$eval('pre.page', (pre) => {
+  const phrase = (await page.evaluate(PAGE_LINES)).map((l) => l.trim()).filter((l) => /^[\x20-\x7e]+$/.test(l))
+    .sort((a, b) => b.length - a.length)[0] ?? null;
+  // Selecting the page copies its lines (table cells apart by tabs), the hidden names among them; an
+  // empty table row copies as nothing, so only lines with text are compared.
+  const selection = await page.$eval('.page', (pre) => {
     const range = document.createRange();
     range.selectNodeContents(pre);
     getSelection().removeAllRanges();
     getSelection().addRange(range);
     const text = getSelection().toString();
     getSelection().removeAllRanges();
-    return { text, inner: pre.innerText };
+    return { text, names: [...pre.querySelectorAll('.vh')].map((e) => e.textContent) };
   });
-  // An empty last line has no text to select: the two may differ only in trailing line breaks.
-  if (selection.text.replace(/\n+$/, '') !== selection.inner.replace(/\n+$/, ''))
-    fail(`${file}: the selected text differs from the page's text`);
+  const copied = selection.text.replace(/\t/g, '').split('\n').filter((l) => !selection.names.includes(l))
+    .map((l) => l.replace(/ +$/, '')).filter((l) => l);
+  const shown = (await page.evaluate(PAGE_LINES)).map((l) => l.replace(/ +$/, '')).filter((l) => l);
+  const differs = shown.findIndex((l, i) => copied[i] !== l);
+  if (differs >= 0 || copied.length !== shown.length)
+    fail(`${file}: the selected text differs from the page's text at line ${differs}: ` +
+         `${JSON.stringify(copied[differs])} for ${JSON.stringify(shown[differs])}`);
   if (phrase && !(await page.evaluate((p) => window.find(p, true), phrase.slice(0, 40))))
     fail(`${file}: the browser's search does not find "${phrase.slice(0, 40)}"`);
 }
@@ -214,22 +245,27 @@ async function checkPagesAndLinks(browser, base, expected, table) {
   for (let p = 1; p <= 20; p += 1) wanted.push(`page${String(p).padStart(2, '0')}.html`);
   for (const w of wanted) if (!files.includes(w)) fail(`${w} missing from the site`);
   const ids = new Map();
+  const metadata = new Map();
   const links = [];
   for (const file of files) {
     const page = await open(browser, `${base}/${file}`);
     const info = await page.evaluate(() => ({
       ids: [...document.querySelectorAll('[id]')].map((e) => e.id),
-      links: [...document.querySelectorAll('[href], [src]')].map((e) => e.getAttribute('href') ?? e.getAttribute('src')),
-      text: document.querySelector('pre.page')?.innerText ?? null,
+      links: [...document.querySelectorAll('[href]:not([rel=canonical]), [src]')]
+        .map((e) => e.getAttribute('href') ?? e.getAttribute('src')),
+      canonical: document.querySelector('link[rel=canonical]')?.href ?? '',
+      description: document.querySelector('meta[name=description]')?.content ?? '',
       lang: document.documentElement.lang,
       h1: document.querySelectorAll('h1').length,
       title: document.title,
       imagesWithoutAlt: [...document.querySelectorAll('img:not([alt])')].length,
     }));
     const m = /^page(\d\d)\.html$/.exec(file);
+    const text = m && (await page.$('.page')) ? await page.evaluate(PAGE_LINES) : null;
     if (m) await checkRuns(page, file);
     await page.close();
     ids.set(file, new Set(info.ids));
+    metadata.set(file, info);
     for (const l of info.links) links.push({ from: file, href: l });
     if (info.lang !== 'en' || info.h1 !== 1 || !info.title || info.imagesWithoutAlt)
       fail(`${file}: lang "${info.lang}", ${info.h1} h1 headings, title "${info.title}", ` +
@@ -237,11 +273,11 @@ async function checkPagesAndLinks(browser, base, expected, table) {
     if (!m) continue;
     const want = expected.pages[Number(m[1]) - 1].map((hex) =>
       hex.match(/../g).map((h) => table[parseInt(h, 16)]).join('').replace(/ +$/, ''));
-    if (info.text === null) {
+    if (text === null) {
       fail(`${file}: no page text`);
       continue;
     }
-    const got = info.text.split('\n').map((l) => l.replace(/ +$/, ''));
+    const got = text.map((l) => l.replace(/ +$/, ''));
     if (got.length !== want.length) fail(`${file}: ${got.length} lines of text, the issue has ${want.length}`);
     for (let i = 0; i < Math.min(got.length, want.length); i += 1) {
       if (got[i] !== want[i]) {
@@ -265,6 +301,7 @@ async function checkPagesAndLinks(browser, base, expected, table) {
     checked += 1;
   }
   console.log(`${files.length} HTML files read back; ${checked} links and resources resolved`);
+  checkMetadata(metadata);
 }
 
 // The tune files are the embedded bytes: PSID and XM signatures, twelve and four of them.
@@ -280,6 +317,278 @@ function checkTunes() {
       fail(`${n} is not an XM module`);
 }
 
+const htmlFiles = () => ['index.html', ...Array.from({ length: 20 }, (_, i) => `page${two(i + 1)}.html`)];
+
+// The groups of the release table, as block letters can spell them (capitals, digits, spaces).
+function tableGroups() {
+  const groups = new Set();
+  for (const line of fs.readFileSync(releasesFile, 'utf8').split('\n').slice(1)) {
+    if (!line.trim()) continue;
+    const fields = line.match(/("([^"]|"")*"|[^,]*)(,|$)/g).map((f) => f.replace(/,$/, ''));
+    const group = fields[1].replace(/^"|"$/g, '').replace(/""/g, '"');
+    groups.add(group.toUpperCase().replace(/[^A-Z0-9 ]/g, '').replace(/ +/g, ' ').trim());
+  }
+  return [...groups].sort();
+}
+
+function axNodes(node, out = []) {
+  if (!node) return out;
+  out.push(node);
+  for (const c of node.children ?? []) axNodes(c, out);
+  return out;
+}
+
+// Page 4 names every group of the table as a heading, page 3 and 7 their group; search finds each, and
+// the letters' block characters are not in the accessibility tree.
+async function checkBlockNames(browser, base) {
+  const groups = tableGroups();
+  for (const [file, all] of [['page04.html', true], ['page03.html', false], ['page07.html', false]]) {
+    const page = await open(browser, `${base}/${file}`);
+    const nodes = axNodes(await page.accessibility.snapshot({ interestingOnly: false }));
+    const headings = nodes.filter((n) => n.role === 'heading').map((n) => n.name);
+    const named = headings.filter((h) => groups.includes(h));
+    if (all ? named.join('|') !== groups.join('|') : named.length !== 1)
+      fail(`${file}: group headings in the accessibility tree: ${named.length} (${named.slice(0, 3).join(', ')}...), ` +
+           `the table has ${groups.length} groups`);
+    const blocks = nodes.filter((n) => /[\u2580\u2584\u2588]{3}/.test(n.name ?? '')).length;
+    if (blocks) fail(`${file}: ${blocks} accessibility nodes read block characters`);
+    for (const name of named) {
+      const found = await page.evaluate((n) => { getSelection().removeAllRanges(); return window.find(n, true, false, true); }, name);
+      if (!found) fail(`${file}: the browser's search does not find "${name}"`);
+    }
+    if (all) {
+      // An anchor per group, and a list of links to them.
+      const links = await page.$$eval('nav.names a', (as) => as.map((a) => [a.textContent, a.getAttribute('href')]));
+      const ids = await page.$$eval('.big .vh', (hs) => hs.map((h) => '#' + h.id));
+      if (links.length !== groups.length || links.some(([, href], i) => href !== ids[i]))
+        fail(`${file}: ${links.length} links to the groups, ${ids.length} anchors`);
+    }
+    await page.close();
+  }
+}
+
+// Widths: at 390 pixels and at 200 % zoom (400 CSS pixels at two device pixels each) no document is wider
+// than its window; a panel too wide scrolls inside itself, with its lines no smaller than 8 pixels.
+async function checkWidths(browser, base) {
+  for (const [width, height, scale] of [[390, 844, 3], [400, 300, 2]]) {
+    let wide = [];
+    for (const file of htmlFiles()) {
+      const page = await browser.newPage();
+      await page.setViewport({ width, height, deviceScaleFactor: scale });
+      await page.goto(`${base}/${file}`, { waitUntil: 'load' });
+      const r = await page.evaluate(() => ({
+        doc: document.documentElement.scrollWidth, win: window.innerWidth,
+        font: document.querySelector('.panel') ? parseFloat(getComputedStyle(document.querySelector('.panel')).fontSize) : 8,
+      }));
+      if (r.doc > r.win || r.font < 8) wide.push(`${file} (${r.doc} px, lines ${r.font} px)`);
+      await page.close();
+    }
+    if (wide.length) fail(`at ${width} CSS pixels wide: ${wide.join(', ')} wider than the window ${width}`);
+  }
+}
+
+// Without the web fonts (blocked), every character of a chart page still sits at its column and line:
+// one advance a column, one line height a line.
+async function checkFallbackColumns(browser, base) {
+  for (const file of ['page01.html', 'page05.html', 'page08.html']) {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 800, height: 600, deviceScaleFactor: 1 });
+    await page.setRequestInterception(true);
+    page.on('request', (r) => (r.url().endsWith('.woff2') ? r.abort() : r.continue()));
+    await page.goto(`${base}/${file}`, { waitUntil: 'load' });
+    const r = await page.evaluate(() => {
+      const cells = [];
+      let line = 0, col = 0;
+      const texts = (el) => {
+        for (const child of el.childNodes) {
+          if (child.nodeType === Node.TEXT_NODE) {
+            for (let i = 0; i < child.data.length; i += 1) {
+              if (child.data[i] === '\n') { line += 1; col = 0; continue; }
+              if (child.data[i] !== ' ') cells.push({ node: child, i, line, col });
+              col += 1;
+            }
+          } else if (!child.classList?.contains('vh')) {
+            texts(child);
+          }
+        }
+      };
+      for (const block of document.querySelector('.page').children) {
+        if (block.tagName === 'TABLE') for (const tr of block.rows) { texts(tr); line += 1; col = 0; }
+        else {
+          texts(block);
+          if (block.tagName !== 'PRE' && !block.querySelector('pre')) line += 1;
+          else if (!block.textContent.endsWith('\n')) line += 1;
+          col = 0;
+        }
+      }
+      const range = document.createRange();
+      const at = (c) => { range.setStart(c.node, c.i); range.setEnd(c.node, c.i + 1); return range.getBoundingClientRect(); };
+      const first = at(cells[0]);
+      const advance = first.width;
+      const font = [...document.fonts].map((f) => f.status).join(',');
+      // Every character of one column at one x; every line one line height below the one above.
+      const columnX = new Map();
+      let worst = 0, where = null;
+      for (let k = 0; k < cells.length; k += 2) {
+        const box = at(cells[k]);
+        if (!columnX.has(cells[k].col)) columnX.set(cells[k].col, box.left);
+        const dx = Math.abs(box.left - columnX.get(cells[k].col));
+        const dy = Math.abs(box.top - (first.top + (cells[k].line - cells[0].line) * 12));
+        if (Math.max(dx, dy) > worst) { worst = Math.max(dx, dy); where = `line ${cells[k].line} column ${cells[k].col + 1}`; }
+      }
+      return { worst, where, advance, font, count: cells.length };
+    });
+    if (r.worst > 0.5 || Math.abs(r.advance - 9) < 0.01)
+      fail(`${file} without web fonts (${r.font}): advance ${r.advance} px, a character ${r.worst.toFixed(2)} px off its cell at ${r.where}`);
+    await page.close();
+  }
+}
+
+// Page 11 printed to PDF: white paper, its body text dark.
+async function checkPrint(browser, base) {
+  const page = await open(browser, `${base}/page11.html`);
+  const pdf = path.join(os.tmpdir(), `quillmere-print-${process.pid}.pdf`);
+  fs.writeFileSync(pdf, await page.pdf({ format: 'A4', printBackground: true }));
+  await page.close();
+  const prefix = pdf.replace(/\.pdf$/, '');
+  execFileSync('pdftoppm', ['-r', '60', '-f', '1', '-l', '1', '-png', '-singlefile', pdf, prefix]);
+  const png = PNG.sync.read(fs.readFileSync(prefix + '.png'));
+  fs.rmSync(pdf);
+  fs.rmSync(prefix + '.png');
+  let white = 0, dark = 0, coloured = 0;
+  for (let i = 0; i < png.data.length; i += 4) {
+    const [r, g, b] = [png.data[i], png.data[i + 1], png.data[i + 2]];
+    if (r > 240 && g > 240 && b > 240) white += 1;
+    else if (r < 110 && g < 110 && b < 110) dark += 1;
+    else if (Math.max(r, g, b) - Math.min(r, g, b) > 60) coloured += 1;
+  }
+  const total = png.data.length / 4;
+  if (white / total < 0.8 || dark < 2000 || coloured > dark / 20)
+    fail(`page 11 printed: ${(100 * white / total).toFixed(1)} % white, ${dark} dark and ${coloured} coloured pixels`);
+  else console.log(`page 11 printed: ${(100 * white / total).toFixed(1)} % white paper, ${dark} dark text pixels`);
+}
+
+// At fractional scales the half and full blocks side by side on page 7 show no seam: along a bar of
+// three full blocks two lines high, every pixel inside is the bar's colour.
+async function checkSeams(browser, base) {
+  for (const scale of [1.25, 1.5, 1.75, 2.5]) {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 800, height: 600, deviceScaleFactor: scale });
+    await page.goto(`${base}/page07.html`, { waitUntil: 'load' });
+    await page.evaluate(() => document.fonts.ready);
+    const box = await page.evaluate(() => {
+      for (const pre of document.querySelectorAll('.page pre')) {
+        const text = pre.textContent;
+        const lines = text.split('\n');
+        for (let l = 0; l + 1 < lines.length; l += 1) {
+          const col = lines[l].indexOf('\u2588\u2588\u2588');
+          if (col < 0 || lines[l + 1].slice(col, col + 3) !== '\u2588\u2588\u2588') continue;
+          // The text node and offset of that column.
+          let offset = lines.slice(0, l).join('\n').length + (l ? 1 : 0) + col;
+          const walker = document.createTreeWalker(pre, NodeFilter.SHOW_TEXT);
+          for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+            if (offset < n.data.length) {
+              const range = document.createRange();
+              range.setStart(n, offset);
+              range.setEnd(n, offset + 3);
+              const r = range.getBoundingClientRect();
+              return { x: r.left, y: r.top, w: r.width };
+            }
+            offset -= n.data.length;
+          }
+        }
+      }
+      return null;
+    });
+    if (!box) {
+      fail('page07.html: no bar of full blocks found');
+      await page.close();
+      return;
+    }
+    const shot = PNG.sync.read(Buffer.from(await page.screenshot({ clip: { x: box.x, y: box.y, width: box.w, height: 24 } })));
+    await page.close();
+    const px = (x, y) => shot.data.slice((y * shot.width + x) * 4, (y * shot.width + x) * 4 + 3);
+    const mid = px(Math.floor(shot.width / 2), Math.floor(shot.height / 4));
+    let seams = 0;
+    const edge = 2;
+    for (let y = edge; y < shot.height - edge; y += 1)
+      for (let x = edge; x < shot.width - edge; x += 1)
+        if (px(x, y).some((c, i) => Math.abs(c - mid[i]) > 24)) seams += 1;
+    if (seams) fail(`page07.html at scale ${scale}: ${seams} pixels inside a bar of full blocks differ from its colour`);
+  }
+}
+
+// The switch lifts every run to the high-contrast palette and the next page keeps the choice.
+async function checkContrastSwitch(browser, base) {
+  const palettes = (page) => page.$$eval('.page span', (spans) => spans.map((s) => [s.className, getComputedStyle(s).fontPalette]));
+  const page = await open(browser, `${base}/page01.html`);
+  await page.click('#more-contrast');
+  const lifted = (await palettes(page)).filter(([c, p]) => p !== `--${c}-more`);
+  if (lifted.length) fail(`page01.html: with the switch on, ${lifted.length} runs keep the normal palette`);
+  await page.goto(`${base}/page02.html`, { waitUntil: 'load' });
+  const kept = await page.$eval('#more-contrast', (b) => b.checked);
+  const still = (await palettes(page)).filter(([c, p]) => p !== `--${c}-more`);
+  if (!kept || still.length) fail(`page02.html after the switch: checked ${kept}, ${still.length} runs in the normal palette`);
+  await page.goto(`${base}/index.html`, { waitUntil: 'load' });
+  const stated = await page.evaluate(() => [...document.querySelectorAll('.look-more, .look-normal')]
+    .filter((e) => e.getClientRects().length).map((e) => e.className));
+  if (stated.join() !== 'look-more') fail(`index.html states the look as ${stated.join() || 'nothing'} with the switch on`);
+  await page.click('#more-contrast');
+  await page.close();
+}
+
+// axe-core on every page: every rule in the magazine's own look but colour contrast, which the
+// high-contrast look (the switch) must pass.
+async function checkAxe(browser, base) {
+  const axe = path.join(path.dirname(fileURLToPath(import.meta.url)), 'node_modules', 'axe-core', 'axe.min.js');
+  let count = 0;
+  for (const file of htmlFiles()) {
+    const page = await open(browser, `${base}/${file}`);
+    await page.addScriptTag({ path: axe });
+    const run = (options) => page.evaluate(async (o) => (await window.axe.run(document, o)).violations
+      .map((v) => `${v.id} (${v.nodes.length}: ${v.nodes[0]?.target})`), options);
+    const plain = await run({ rules: { 'color-contrast': { enabled: false } } });
+    await page.click('#more-contrast');
+    const contrast = await run({ runOnly: ['color-contrast', 'color-contrast-enhanced'] });
+    await page.click('#more-contrast');
+    for (const v of [...plain, ...contrast]) fail(`${file}: axe-core: ${v}`);
+    count += 1;
+    await page.close();
+  }
+  console.log(`axe-core: ${count} files checked`);
+}
+
+// Descriptions, distinct titles, canonical links, the sitemap listing every page, robots.txt naming it.
+function checkMetadata(info) {
+  const titles = new Set();
+  for (const [file, i] of info) {
+    if (i.description.length < 20) fail(`${file}: description "${i.description}"`);
+    if (titles.has(i.title)) fail(`${file}: title "${i.title}" is another page's too`);
+    titles.add(i.title);
+    if (!/^https?:\/\//.test(i.canonical) || !i.canonical.endsWith('/' + file)) fail(`${file}: canonical link ${i.canonical}`);
+  }
+  const sitemap = fs.readFileSync(path.join(siteDir, 'sitemap.xml'), 'utf8');
+  const locs = [...sitemap.matchAll(/<loc>([^<]*)<\/loc>/g)].map((m) => m[1]);
+  for (const file of htmlFiles())
+    if (!locs.some((l) => l === info.get(file)?.canonical)) fail(`sitemap.xml does not list ${file}`);
+  const robots = fs.readFileSync(path.join(siteDir, 'robots.txt'), 'utf8');
+  if (!robots.includes('Sitemap: ' + locs[0].replace(/index\.html$/, 'sitemap.xml'))) fail('robots.txt does not name the sitemap');
+}
+
+// Small things: the index's links reach 24 pixels' height, the credits carry no trailing spaces, the
+// animated rule stays sharp when scaled.
+async function checkSmallThings(browser, base) {
+  const page = await open(browser, `${base}/index.html`);
+  const low = await page.$$eval('.menus a', (as) => as.filter((a) => a.getBoundingClientRect().height < 24).map((a) => a.textContent));
+  if (low.length) fail(`index.html: links lower than 24 pixels: ${low.join(', ')}`);
+  const spaced = await page.$$eval('dl.credits dd', (dds) => dds.filter((d) => d.textContent !== d.textContent.trim()).length);
+  if (spaced) fail(`index.html: ${spaced} credits with spaces around them`);
+  await page.goto(`${base}/page04.html`, { waitUntil: 'load' });
+  const rendering = await page.$eval('.rules image', (i) => getComputedStyle(i).imageRendering);
+  if (rendering !== 'pixelated') fail(`page04.html: the animated rule is drawn with image-rendering ${rendering}`);
+  await page.close();
+}
+
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmere-export-chromium-'));
 const args = ['--headless=new', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
   '--disable-component-update', '--disable-sync', '--hide-scrollbars', `--user-data-dir=${profile}`];
@@ -291,6 +600,15 @@ try {
   await comparePages(browser, expected);
   await checkPagesAndLinks(browser, `http://127.0.0.1:${server.address().port}`, expected, cp437Table());
   checkTunes();
+  const base = `http://127.0.0.1:${server.address().port}`;
+  await checkBlockNames(browser, base);
+  await checkWidths(browser, base);
+  await checkFallbackColumns(browser, base);
+  await checkPrint(browser, base);
+  await checkSeams(browser, base);
+  await checkContrastSwitch(browser, base);
+  await checkAxe(browser, base);
+  await checkSmallThings(browser, base);
 } catch (e) {
   fail(e.stack || String(e));
 } finally {

@@ -6,7 +6,10 @@ per palette index of the glyph sheet, coloured through the font's palette (CPAL)
 can recolour a text run per colour variant with @font-palette-values. Its plain outline (every ink
 pixel) serves renderers without colour-font support. Written as WOFF2 with fontTools.
 
-usage: make_font.py CELLS.txt OUT.woff2
+With --join, ink on the cell's border reaches half a pixel beyond it, so that neighbouring glyphs
+overlap: at scales between whole device pixels two edges that only meet leave a dark hairline.
+
+usage: make_font.py CELLS.txt OUT.woff2 [--join]
 """
 
 import sys
@@ -19,6 +22,7 @@ UNIT = 100  # font units per pixel
 CELL_W = 9
 CELL_H = 12
 ASCENT_PX = 10  # baseline between pixel rows 9 and 10 of the cell
+JOIN = UNIT // 2  # how far --join takes border ink beyond the cell
 
 
 def parse(path):
@@ -43,8 +47,9 @@ def parse(path):
     return family, style, palette, glyphs
 
 
-def outline(cells, wanted):
-    """Pixel squares of the cells for which wanted(index) holds, one rectangle per horizontal run."""
+def outline(cells, wanted, join=0):
+    """Pixel squares of the cells for which wanted(index) holds, one rectangle per horizontal run;
+    runs on the cell's border reach join units beyond it."""
     pen = TTGlyphPen(None)
     for row in range(CELL_H):
         top = (ASCENT_PX - row) * UNIT
@@ -58,16 +63,22 @@ def outline(cells, wanted):
             while col < CELL_W and wanted(cells[row * CELL_W + col]) and cells[row * CELL_W + col] == cells[row * CELL_W + start]:
                 col += 1
             left, right = start * UNIT, col * UNIT
+            if join:
+                left -= join if start == 0 else 0
+                right += join if col == CELL_W else 0
+                top_, bottom_ = top + (join if row == 0 else 0), bottom - (join if row == CELL_H - 1 else 0)
+            else:
+                top_, bottom_ = top, bottom
             # Clockwise, as TrueType wants outer contours.
-            pen.moveTo((left, bottom))
-            pen.lineTo((left, top))
-            pen.lineTo((right, top))
-            pen.lineTo((right, bottom))
+            pen.moveTo((left, bottom_))
+            pen.lineTo((left, top_))
+            pen.lineTo((right, top_))
+            pen.lineTo((right, bottom_))
             pen.closePath()
     return pen.glyph()
 
 
-def build(family, style, palette, glyphs, out):
+def build(family, style, palette, glyphs, out, join=0):
     indices = sorted(palette)
     entry = {index: n for n, index in enumerate(indices)}
     order = [".notdef"]
@@ -76,7 +87,7 @@ def build(family, style, palette, glyphs, out):
         name = f"u{code_point:04X}"
         order.append(name)
         cmap[code_point] = name
-        outlines[name] = outline(cells, lambda p: p != 0)
+        outlines[name] = outline(cells, lambda p: p != 0, join)
         used = sorted({p for p in cells if p != 0})
         if used:
             layers[name] = []
@@ -85,7 +96,7 @@ def build(family, style, palette, glyphs, out):
                     raise SystemExit(f"glyph {code_point:04X} uses palette index {p}, which has no colour")
                 layer = f"{name}.{p}"
                 order.append(layer)
-                outlines[layer] = outline(cells, lambda q, p=p: q == p)
+                outlines[layer] = outline(cells, lambda q, p=p: q == p, join)
                 layers[name].append((layer, entry[p]))
 
     fb = FontBuilder(CELL_H * UNIT, isTTF=True)
@@ -112,9 +123,9 @@ def build(family, style, palette, glyphs, out):
 
 
 def main(argv):
-    if len(argv) != 3:
+    if len(argv) not in (3, 4) or (len(argv) == 4 and argv[3] != "--join"):
         raise SystemExit(__doc__.strip().splitlines()[-1])
-    build(*parse(argv[1]), argv[2])
+    build(*parse(argv[1]), argv[2], JOIN if len(argv) == 4 else 0)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,8 @@
 // The web site of the issue: HTML pages, the style sheet, the glyph cells for the fonts, the tunes.
 #include "site.h"
 
+#include "structure.h"
+
 #include "chrome/menu.h"
 #include "content/issue_content.h"
 #include "content/issue_data.h"
@@ -14,6 +16,7 @@
 #include "viewer/font_sheet.h"
 #include "viewer/page_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -82,11 +85,20 @@ bool blankGlyph(int style, uint8_t code) {
     return true;
 }
 
+std::string menuLabel(int page) {
+    std::string_view label = issueContent.menuEntries[page].label;
+    if (label.starts_with("> ")) label.remove_prefix(2);
+    return std::string(label);
+}
+
+// The menu's label; a label two pages share gets the page number, so that every title is its own.
 std::string pageTitle(int page) {
     if (page == HelpPage) return "Help";
     if (page == RulesPage) return "Rules";
-    std::string_view label = issueContent.menuEntries[page].label;
-    if (label.starts_with("> ")) label.remove_prefix(2);
+    const std::string label = menuLabel(page);
+    for (int other = FirstPage; other <= LastPage; ++other)
+        if (other != page && other != HelpPage && other != RulesPage && menuLabel(other) == label)
+            return htmlOf(label) + " (page " + std::to_string(page) + ")";
     return htmlOf(label);
 }
 
@@ -98,12 +110,29 @@ std::string psidField(const uint8_t* bytes, int32_t size, int offset) {
     return out;
 }
 
-std::string head(const std::string& title) {
+std::string attrOf(const std::string& html) {
+    std::string out;
+    for (char c : html)
+        out += c == '"' ? std::string("&quot;") : std::string(1, c);
+    return out;
+}
+
+std::string siteUrlOf; // where the site is served, ending in '/'
+
+// title and description are HTML already; file is the page's own file name ("" for the index).
+std::string head(const std::string& title, const std::string& description, const std::string& file) {
+    const std::string url = siteUrlOf + file;
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-           title +
-           "</title>\n<link rel=\"icon\" href=\"images/icon.png\" type=\"image/png\">\n<link "
-           "rel=\"stylesheet\" href=\"quillmere.css\">\n</head>\n<body>\n";
+           title + "</title>\n<meta name=\"description\" content=\"" + attrOf(description) +
+           "\">\n<link rel=\"canonical\" href=\"" + attrOf(url) +
+           "\">\n<meta property=\"og:type\" content=\"website\">\n<meta property=\"og:site_name\" content=\"" +
+           attrOf(htmlOf(issueContent.menuTitle)) + "\">\n<meta property=\"og:title\" content=\"" +
+           attrOf(title) + "\">\n<meta property=\"og:description\" content=\"" + attrOf(description) +
+           "\">\n<meta property=\"og:url\" content=\"" + attrOf(url) +
+           "\">\n<link rel=\"icon\" href=\"images/icon.png\" type=\"image/png\">\n<link "
+           "rel=\"stylesheet\" href=\"quillmere.css\">\n<script src=\"quillmere.js\" defer></script>\n"
+           "</head>\n<body>\n";
 }
 
 // WCAG contrast of a colour against the panel's black.
@@ -151,7 +180,7 @@ std::string paletteValues(int style, int variant, double lift, const char* suffi
 
 std::string runClass(int style, int variant, double lift, const char* suffix) {
     const std::string name = ClassLetter[style] + std::to_string(variant);
-    return "." + name + " { font-family: \"" + FontFamily[style] + "\"; font-palette: --" + name + suffix +
+    return "." + name + " { font-family: \"" + FontFamily[style] + "\", monospace; font-palette: --" + name + suffix +
            "; color: " + hexColour(lighten(fontTables.TextColourTable[BrightestInk][variant], lift)) +
            "; }\n";
 }
@@ -161,43 +190,99 @@ const char* const BaseCss = R"(html { background: #101014; color: #E8E8E8; }
 body { margin: 0; font: 16px/23px "DejaVu Sans", Verdana, sans-serif; }
 a { color: #9CC8FF; }
 a:visited { color: #D0A8FF; }
-a:focus-visible { outline: 2px solid #FFFF00; outline-offset: 2px; }
-.bar { max-width: 760px; margin: 0 auto; padding: 8px 0; display: flex; flex-wrap: wrap; gap: 4px 18px; }
+a:focus-visible, .frame:focus-visible, input:focus-visible { outline: 2px solid #FFFF00; outline-offset: 2px; }
+/* Targets of at least 24 pixels' height. */
+.bar { max-width: 760px; margin: 0 auto; padding: 8px 0; display: flex; flex-wrap: wrap; gap: 4px 18px;
+  align-items: center; }
+.bar .links { display: flex; flex-wrap: wrap; gap: 4px 18px; }
+.bar a, .switch, .names a { display: inline-block; min-height: 24px; line-height: 24px; }
 .bar .issue { font-weight: bold; }
+.switch input { width: 18px; height: 18px; margin: 0 4px 0 0; vertical-align: -3px; }
 main { display: block; }
 h1, h2, h3 { font-weight: bold; letter-spacing: 0.04em; max-width: 760px; margin: 12px auto; color: #FFFFFF; }
 h1 { font-size: 20px; line-height: 28px; }
 h2 { font-size: 18px; }
 h3 { font-size: 16px; }
-.prose { max-width: 760px; margin: 12px auto; }
-/* The viewer's page panel: rules behind the text, one line every 12 pixels, columns 9 pixels apart. */
-/* At least the viewer's 33 lines; a page of 32 lines or fewer sits 5 pixels lower, as the viewer shows it. */
-.panel { position: relative; width: 760px; min-height: 396px; margin: 0 auto 24px; background: #000000; }
-.panel.short { min-height: 401px; }
-.panel.short > .rules, .panel.short > .page { top: 5px; }
+.prose { max-width: 760px; margin: 12px auto; overflow-wrap: anywhere; }
 /* Whole pixels: a glyph placed between two pixels would be smeared over both. */
-.panel, .bar, h1, h2, h3, .prose, .menus, table, dl.credits {
-  margin-left: max(0px, round(down, (100% - 760px) / 2, 1px)); }
-.rules { position: absolute; left: 0; top: 0; }
-.page { position: relative; margin: 0 0 0 12px; padding: 0; font: 12px/12px "Quillmere Bold", monospace;
-  white-space: pre; color: #FCFEFC; font-kerning: none; font-variant-ligatures: none; font-synthesis: none;
-  text-rendering: optimizeSpeed; overflow: visible; }
+.frame, .bar, h1, h2, h3, .prose, .menus, .wide, dl.credits, .names {
+  margin-left: max(8px, round(down, (100% - 760px) / 2, 1px)); }
+/* The viewer's page panel: rules behind the text, one line every 12 pixels, columns 9 pixels apart. The
+   panel scales with a narrow window down to 8-pixel lines, then scrolls inside its frame; at 12 pixels
+   it is the viewer's panel pixel for pixel. */
+.frame { width: fit-content; max-width: calc(100% - 16px); overflow-x: auto; margin-bottom: 24px; }
+.panel { position: relative; font-size: clamp(8px, calc((100vw - 16px) * 12 / 760), 12px);
+  width: 63.334em; min-height: 33em; background: #000000; }
+/* At least the viewer's 33 lines; a page of 32 lines or fewer sits 5 pixels lower, as the viewer shows it. */
+.panel.short { min-height: 33.417em; }
+.panel.short > .rules, .panel.short > .page { top: 0.41667em; }
+.rules { position: absolute; left: 0; top: 0; width: 62.584em; height: auto; }
+.rules image { image-rendering: pixelated; }
+.page { position: relative; margin: 0 0 0 1em; padding: 0; font: 1em/1em "Quillmere Bold", monospace;
+  color: #FCFEFC; font-kerning: none; font-variant-ligatures: none; font-synthesis: none;
+  text-rendering: optimizeSpeed; }
+/* Headings, names and tables of the page keep the look of its lines. */
+.page pre, .page > h2, .page > h3, .page > div, .page > table, .page th, .page td {
+  margin: 0; padding: 0; font: inherit; line-height: 1em; white-space: pre; letter-spacing: normal;
+  color: inherit; max-width: none; text-align: left; vertical-align: top; border: 0; overflow: visible; }
+.page > table { border-collapse: collapse; border-spacing: 0; width: auto; }
+.page tr.gap td { height: 1em; }
+.big { position: relative; }
+.vh { position: absolute; width: 1px; height: 1px; margin: -1px; padding: 0; overflow: hidden;
+  clip-path: inset(50%); white-space: nowrap; border: 0; }
+.names { max-width: 760px; }
+.names h2 { margin-left: 0; }
+.names ul { list-style: none; padding: 0; margin: 0 0 12px; display: flex; flex-wrap: wrap; gap: 0 16px; }
 .menus { max-width: 760px; margin: 0 auto; display: flex; flex-wrap: wrap; gap: 0 40px; }
 .menus ul, .buttons { list-style: none; padding: 0; margin: 0 0 12px; }
-.menus li, .buttons li { font: 12px/18px "Quillmere Bold", monospace; white-space: pre; }
+.menus li, .buttons li { font: 12px/24px "Quillmere Bold", monospace; white-space: pre; }
+.menus li a { display: inline-block; min-height: 24px; }
 /* A disabled entry in the thin style at two thirds brightness, as no enabled label is drawn. */
-.off { font-family: "Quillmere Thin"; font-palette: --b2; color: #A8A9A8; }
+.off { font-family: "Quillmere Thin", monospace; font-palette: --b2; color: #A8A9A8; }
 .menus nav { display: grid; grid-template-columns: auto auto; column-gap: 40px; align-content: start; }
 .menus nav h2 { grid-column: 1 / 3; margin: 12px 0; }
+@media (max-width: 620px) {
+  .menus nav { grid-template-columns: auto; }
+  .menus nav h2 { grid-column: 1; }
+  .menus li { white-space: normal; }
+}
 .note { font: 13px/18px "DejaVu Sans", Verdana, sans-serif; white-space: normal; color: #C8C8C8; }
-table { width: 760px; margin: 0 auto 16px; border-collapse: collapse; }
+.wide { max-width: calc(100% - 16px); width: 760px; overflow-x: auto; margin-bottom: 16px; }
+.wide table { width: 100%; border-collapse: collapse; }
 th, td { text-align: left; padding: 3px 10px 3px 0; vertical-align: top; }
 thead th { border-bottom: 1px solid #808080; }
-.status { font: 12px/14px "Quillmere Bold", monospace; color: #FCFEFC; }
-dl.credits { max-width: 760px; margin: 0 auto; display: grid; grid-template-columns: max-content 1fr; gap: 2px 16px; }
+.status { font: 12px/14px "Quillmere Bold", monospace; color: #FCFEFC; overflow-wrap: anywhere; }
+dl.credits { max-width: 760px; margin-top: 0; margin-bottom: 0; display: grid;
+  grid-template-columns: max-content 1fr; gap: 2px 16px; }
 dl.credits dt { font-weight: bold; }
 dl.credits dd { margin: 0; }
+.look-more { display: none; }
+/* Paper: dark on white, navigation and rules left out, no break inside a name in block letters. */
+@media print {
+  html, body, .panel { background: #FFFFFF; color: #000000; }
+  a, a:visited, h1, h2, h3, .note, .status { color: #000000; }
+  .bar, .names, .rules, .switch { display: none; }
+  .frame { overflow: visible; max-width: none; }
+  .panel { min-height: 0; }
+  .page [class^="a"] { font-palette: --print-a; color: #000000; }
+  .page [class^="b"] { font-palette: --print-b; color: #000000; }
+  .big, .page tr { break-inside: avoid; }
+}
 )";
+
+// Every ink of a style in one colour: what the page prints in.
+std::string printPalette(int style) {
+    std::string css = std::string("@font-palette-values --print-") + ClassLetter[style] + " {\n  font-family: \"" +
+                      FontFamily[style] + "\";\n  override-colors:";
+    for (int p = 1; p <= PaletteEntries; ++p)
+        css += (p > 1 ? ", " : " ") + std::to_string(p - 1) + " #000000";
+    return css + ";\n}\n";
+}
+
+// The selector of the high-contrast look chosen by the switch.
+std::string switchedRule(int style, int variant) {
+    return ":root:has(#more-contrast:checked) " + runClass(style, variant, contrastLift(variant), "-more");
+}
 
 std::string styleSheet() {
     std::string css =
@@ -205,15 +290,27 @@ std::string styleSheet() {
     for (int s = 1; s <= 2; ++s)
         css += std::string("@font-face {\n  font-family: \"") + FontFamily[s] + "\";\n  src: url(\"fonts/" +
                FontFile[s] + ".woff2\") format(\"woff2\");\n  font-display: block;\n}\n";
+    // Between whole device pixels neighbouring glyphs would leave a hairline: there the font whose
+    // edge pixels overlap their neighbours' is used.
+    css += "@media not ((resolution: 1dppx) or (resolution: 2dppx) or (resolution: 3dppx)) {\n";
+    for (int s = 1; s <= 2; ++s)
+        css += std::string("@font-face {\n  font-family: \"") + FontFamily[s] + "\";\n  src: url(\"fonts/" +
+               FontFile[s] + "-joined.woff2\") format(\"woff2\");\n  font-display: block;\n}\n";
+    css += "}\n";
     css += BaseCss;
+    css += printPalette(1) + printPalette(2);
     std::string more = "@media (prefers-contrast: more) {\n";
+    std::string switched;
     for (int s = 1; s <= 2; ++s)
         for (int v = 1; v <= ColourVariantCount; ++v) {
             css += paletteValues(s, v, 0.0, "") + paletteValues(s, v, contrastLift(v), "-more");
             css += runClass(s, v, 0.0, "");
             more += runClass(s, v, contrastLift(v), "-more");
+            switched += switchedRule(s, v);
         }
-    return css + more + "}\n";
+    const char* const looks = ":root:has(#more-contrast:checked) .look-more { display: inline; }\n"
+                              ":root:has(#more-contrast:checked) .look-normal { display: none; }\n";
+    return css + switched + looks + more + ".look-more { display: inline; }\n.look-normal { display: none; }\n}\n";
 }
 
 // What make_font.py reads: the style's name, its default palette, and every glyph's 12 x 9 indices.
@@ -292,18 +389,29 @@ std::string rulesSvg() {
     return svg + "</svg>";
 }
 
-std::string topBar(int page) {
-    std::string bar =
-        "<header>\n<nav class=\"bar\" aria-label=\"Issue\">\n<a class=\"issue\" href=\"index.html\">" +
-        htmlOf(issueContent.menuTitle) + "</a>\n";
+// Previous and next page, as the top bar and the foot of a long page offer them.
+std::string pageLinks(int page) {
+    std::string links;
     if (page > FirstPage)
-        bar += "<a rel=\"prev\" href=\"" + pageFile(page - 1) + "\">Previous page: " + pageTitle(page - 1) +
-               "</a>\n";
+        links += "<a rel=\"prev\" href=\"" + pageFile(page - 1) + "\">Previous page: " + pageTitle(page - 1) +
+                 "</a>\n";
     if (page > 0 && page < LastPage)
-        bar += "<a rel=\"next\" href=\"" + pageFile(page + 1) + "\">Next page: " + pageTitle(page + 1) +
-               "</a>\n";
+        links += "<a rel=\"next\" href=\"" + pageFile(page + 1) + "\">Next page: " + pageTitle(page + 1) +
+                 "</a>\n";
+    return links;
+}
+
+// The switch works without scripts on the page it is on (the style sheet reads it); quillmere.js
+// remembers it from page to page.
+const char* const ContrastSwitch =
+    "<label class=\"switch\"><input type=\"checkbox\" id=\"more-contrast\"> More contrast</label>\n";
+
+std::string topBar(int page) {
+    std::string bar = "<header class=\"bar\" id=\"top\">\n<nav class=\"links\" aria-label=\"Issue\">\n<a "
+                      "class=\"issue\" href=\"index.html\">" +
+                      htmlOf(issueContent.menuTitle) + "</a>\n" + pageLinks(page);
     if (page != MusicPage) bar += "<a href=\"" + pageFile(MusicPage) + "#tunes\">Music</a>\n";
-    return bar + "</nav>\n</header>\n";
+    return bar + "</nav>\n" + ContrastSwitch + "</header>\n";
 }
 
 std::string sidFile(int n) {
@@ -320,7 +428,7 @@ std::string tunesSection() {
         "this issue</h2>\n<p class=\"prose\">The files exactly as the magazine carries them: the intro "
         "plays the twelve SID tunes (PSID files, keys F1 to F12), the viewer the four XM modules "
         "(buttons MUSIC 1 to MUSIC 4).</p>\n";
-    s += "<h3>Intro tunes</h3>\n<table>\n<thead><tr><th scope=\"col\">Key</th><th scope=\"col\">Title</th>"
+    s += "<h3>Intro tunes</h3>\n<div class=\"wide\">\n<table>\n<thead><tr><th scope=\"col\">Key</th><th scope=\"col\">Title</th>"
          "<th scope=\"col\">Composer</th><th scope=\"col\">Released</th><th "
          "scope=\"col\">File</th></tr></thead>\n"
          "<tbody>\n";
@@ -332,7 +440,7 @@ std::string tunesSection() {
              "</td><td><a href=\"" + sidFile(n) + "\" type=\"audio/prs.sid\">" + sidFile(n).substr(6) +
              "</a> (" + std::to_string(size) + " bytes)</td></tr>\n";
     }
-    s += "</tbody>\n</table>\n<h3>Viewer tunes</h3>\n<table>\n<thead><tr><th scope=\"col\">Button</th>"
+    s += "</tbody>\n</table>\n</div>\n<h3>Viewer tunes</h3>\n<div class=\"wide\">\n<table>\n<thead><tr><th scope=\"col\">Button</th>"
          "<th scope=\"col\">Title</th><th scope=\"col\">Composer</th><th "
          "scope=\"col\">File</th></tr></thead>\n"
          "<tbody>\n";
@@ -341,7 +449,7 @@ std::string tunesSection() {
         s += "<tr><td>MUSIC " + std::to_string(n) + "</td><td>" + htmlOf(words.tuneTitles[n]) + "</td><td>" +
              htmlOf(words.tuneComposers[n]) + "</td><td><a href=\"" + xmFile(n) + "\" type=\"audio/xm\">" +
              xmFile(n).substr(6) + "</a> (" + std::to_string(embeddedTune(n).size) + " bytes)</td></tr>\n";
-    s += "</tbody>\n</table>\n<h3>Status lines</h3>\n<p class=\"prose\">The viewer's status scroller shows "
+    s += "</tbody>\n</table>\n</div>\n<h3>Status lines</h3>\n<p class=\"prose\">The viewer's status scroller shows "
          "the "
          "line of the tune playing:</p>\n<ul class=\"prose\">\n";
     for (int n = 1; n <= TuneCount; ++n) {
@@ -353,22 +461,186 @@ std::string tunesSection() {
     return s + "</ul>\n</section>\n";
 }
 
+std::vector<LineText> preparedLines() {
+    std::vector<LineText> lines(static_cast<size_t>(preparedPage.lineCount));
+    for (int line = 0; line < preparedPage.lineCount; ++line) {
+        LineText& l = lines[static_cast<size_t>(line)];
+        l.text.assign(PageColumns - 1, U' ');
+        l.allBold = true;
+        l.rule = preparedPage.ruleStyles[line];
+        for (int col = 1; col < PageColumns; ++col) {
+            const uint8_t code = preparedPage.characters[line][col];
+            const int style = preparedPage.glyphStyles[line][col];
+            const int variant = preparedPage.colourVariants[line][col];
+            if (code < 0x20 || (style != 1 && style != 2) || variant < 1 || variant > ColourVariantCount ||
+                blankGlyph(style, code))
+                continue;
+            l.text[static_cast<size_t>(col - 1)] = unicodeOf(code);
+            l.allBold = l.allBold && style == 1;
+        }
+    }
+    return lines;
+}
+
+LineCells cellsOf(int line) {
+    return {preparedPage.characters[line], preparedPage.glyphStyles[line], preparedPage.colourVariants[line]};
+}
+
+// Lines as the content of a <pre>: the parser drops the newline after the tag, and an empty last
+// line needs a line break after it to take its height.
+std::string preLines(int first, int count) {
+    std::string out = "\n", line;
+    for (int k = 0; k < count; ++k) {
+        line = lineHtml(cellsOf(first + k), blankGlyph);
+        out += (k ? "\n" : "") + line;
+    }
+    if (line.empty()) out += '\n';
+    return out;
+}
+
+// The text of a line with runs of spaces as one, for titles and descriptions.
+std::string squeezed(const std::u32string& text) {
+    std::string out;
+    for (char32_t c : text) {
+        if (c == U' ' || c == U'\u00A0') {
+            if (!out.empty() && out.back() != ' ') out += ' ';
+        } else {
+            appendHtml(out, c);
+        }
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+std::string tableHtml(const Block& b) {
+    const int columns = static_cast<int>(b.cells.size());
+    auto row = [&](int line, const char* cell) {
+        std::string tr = "<tr>";
+        for (int k = 0; k < columns; ++k) {
+            const int from = b.cells[k] + 1, to = k + 1 < columns ? b.cells[k + 1] : PageColumns - 1;
+            tr += std::string("<") + cell + (cell[1] == 'h' ? " scope=\"col\">" : ">") +
+                  lineHtml(cellsOf(line), blankGlyph, from, to, k + 1 < columns) + "</" + cell + ">";
+        }
+        return tr + "</tr>\n";
+    };
+    std::string html = "<table class=\"chart\">\n<thead>\n" + row(b.first, "th") +
+                       "<tr class=\"gap\" aria-hidden=\"true\"><td colspan=\"" + std::to_string(columns) +
+                       "\"></td></tr>\n</thead>\n<tbody>\n";
+    for (int line = b.first + 2; line < b.first + b.count; ++line)
+        html += row(line, "td");
+    return html + "</tbody>\n</table>";
+}
+
+// A line of prose has more small letters than capitals (a release list has names and kinds in capitals).
+bool prose(const std::string& text) {
+    int lower = 0, upper = 0;
+    for (char c : text) {
+        lower += c >= 'a' && c <= 'z';
+        upper += c >= 'A' && c <= 'Z';
+    }
+    return lower > 2 * upper && lower >= 8;
+}
+
+struct PageParts {
+    std::string body;                                    // the content of div.page
+    std::vector<std::pair<std::string, std::string>> names; // block-lettered names: anchor, text
+    std::string heading;                                 // the first heading's text
+    std::string lead;                                    // the first paragraph of prose
+};
+
+PageParts pageParts() {
+    const std::vector<LineText> lines = preparedLines();
+    PageParts parts;
+    for (const Block& b : pageBlocks(lines)) {
+        switch (b.kind) {
+        case BlockKind::Text:
+            parts.body += "<pre>" + preLines(b.first, b.count) + "</pre>\n";
+            for (int l = b.first; parts.lead.empty() && l < b.first + b.count; ++l) {
+                // The first line with lower case letters starts the lead; it runs to a blank line.
+                const std::string text = squeezed(lines[static_cast<size_t>(l)].text);
+                if (!prose(text)) continue;
+                parts.lead = text;
+                for (int m = l + 1; m < b.first + b.count; ++m) {
+                    const std::string more = squeezed(lines[static_cast<size_t>(m)].text);
+                    if (more.empty()) break;
+                    parts.lead += " " + more;
+                }
+            }
+            break;
+        case BlockKind::Heading: {
+            const std::string tag = "h" + std::to_string(b.level);
+            parts.body += "<" + tag + " class=\"ln\">" + lineHtml(cellsOf(b.first), blankGlyph) + "</" + tag + ">\n";
+            if (parts.heading.empty()) parts.heading = squeezed(lines[static_cast<size_t>(b.first)].text);
+            break;
+        }
+        case BlockKind::BigName: {
+            std::string anchor = anchorOf(b.name), text = squeezed(b.name);
+            for (int k = 2; std::any_of(parts.names.begin(), parts.names.end(),
+                                        [&](const auto& n) { return n.first == anchor; });
+                 ++k)
+                anchor = anchorOf(b.name) + "-" + std::to_string(k);
+            const std::string tag = "h" + std::to_string(b.level);
+            // The word is text for search and screen readers; the letters are only its picture.
+            parts.body += "<div class=\"big\"><" + tag + " class=\"vh\" id=\"" + anchor + "\">" + text + "</" +
+                          tag + "><pre aria-hidden=\"true\">" + preLines(b.first, b.count) + "</pre></div>\n";
+            parts.names.push_back({anchor, text});
+            if (parts.heading.empty()) parts.heading = text;
+            break;
+        }
+        case BlockKind::Table: parts.body += tableHtml(b) + "\n"; break;
+        }
+    }
+    return parts;
+}
+
+// At most about 160 characters, cut at a word.
+std::string shortened(std::string text) {
+    constexpr size_t Most = 160;
+    if (text.size() <= Most) return text;
+    size_t cut = text.rfind(' ', Most - 3);
+    if (cut == std::string::npos) cut = Most - 3;
+    while (cut > 0 && (text[cut - 1] == ',' || text[cut - 1] == ':' || text[cut - 1] == ' '))
+        --cut;
+    return text.substr(0, cut) + "...";
+}
+
+std::string pageDescription(int page, const PageParts& parts) {
+    if (!parts.lead.empty()) return shortened(parts.lead);
+    std::string d = pageTitle(page) + ", " + htmlOf(issueContent.menuTitle);
+    if (!parts.heading.empty()) d += ": " + parts.heading;
+    return shortened(d);
+}
+
+// Pages whose lines do not fit the viewer's screen get the page links at their foot too.
+constexpr int ScreenLines = 33;
+
 std::string pageHtml(int page) {
     preparePage(page);
-    std::string html = head(pageTitle(page) + " - " + htmlOf(issueContent.menuTitle));
+    const PageParts parts = pageParts();
+    std::string html = head(pageTitle(page) + " - " + htmlOf(issueContent.menuTitle), pageDescription(page, parts),
+                            pageFile(page));
     html += topBar(page);
-    html += "<main>\n<h1>" + pageTitle(page) + "</h1>\n<div class=\"" +
-            (preparedPage.lineCount <= ShortPageLines ? "panel short" : "panel") + "\">" + rulesSvg() +
-            "<pre class=\"page\">\n"; // the parser drops this first newline
-    for (int line = 0; line < preparedPage.lineCount; ++line) {
-        if (line > 0) html += '\n';
-        html += lineHtml({preparedPage.characters[line], preparedPage.glyphStyles[line],
-                          preparedPage.colourVariants[line]},
-                         blankGlyph);
+    html += "<main>\n<h1>" + pageTitle(page) + "</h1>\n";
+    if (parts.names.size() > 1) {
+        html += "<nav class=\"names\" aria-labelledby=\"names-title\">\n<h2 id=\"names-title\">On this "
+                "page</h2>\n<ul>\n";
+        for (const auto& [anchor, text] : parts.names)
+            html += "<li><a href=\"#" + anchor + "\">" + text + "</a></li>\n";
+        html += "</ul>\n</nav>\n";
     }
-    html += "</pre></div>\n";
+    // The frame scrolls a panel too wide for the window by itself, keeping the document as wide as it.
+    html += "<section class=\"frame\" aria-label=\"Page " + std::to_string(page) +
+            "\" tabindex=\"0\">\n<div class=\"" +
+            (preparedPage.lineCount <= ShortPageLines ? "panel short" : "panel") + "\">" + rulesSvg() +
+            "\n<div class=\"page\">\n" + parts.body + "</div></div></section>\n";
     if (page == MusicPage) html += tunesSection();
-    return html + "</main>\n</body>\n</html>\n";
+    html += "</main>\n";
+    if (preparedPage.lineCount > ScreenLines)
+        html += "<footer>\n<nav class=\"bar foot\" aria-label=\"End of the page\">\n<a href=\"#top\">Top of the "
+                "page</a>\n" +
+                pageLinks(page) + "</nav>\n</footer>\n";
+    return html + "</body>\n</html>\n";
 }
 
 std::string menuItem(int page) {
@@ -393,14 +665,35 @@ std::string menuNav(MenuMode mode, const char* id, const char* title) {
     return nav + "</nav>\n";
 }
 
+std::string trimmed(std::string_view text) {
+    while (text.starts_with(' '))
+        text.remove_prefix(1);
+    while (text.ends_with(' '))
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+// "DD-MM-YYYY" as an ISO date, or nothing when it is not one.
+std::string isoDate(std::string_view dmy) {
+    if (dmy.size() != 10 || dmy[2] != '-' || dmy[5] != '-') return {};
+    return std::string(dmy.substr(6, 4)) + "-" + std::string(dmy.substr(3, 2)) + "-" + std::string(dmy.substr(0, 2));
+}
+
 std::string indexHtml() {
     const IssueContent& c = issueContent;
-    std::string html = head(htmlOf(c.menuTitle));
+    const IssueWords& w = CompiledIssue.words;
+    const std::string title = htmlOf(c.menuTitle);
+    std::string released = htmlOf(c.introTitleLines[6]);
+    if (!released.empty()) released[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(released[0])));
+    const std::string lead = htmlOf(c.introTitleLines[5]) + ", " + released + " " + htmlOf(c.introTitleLines[7]) +
+                             ". Every page of the magazine as text, in the viewer's font and colours.";
+    std::string html = head(title, lead, "index.html");
     html += topBar(0);
-    html += "<main>\n<h1>" + htmlOf(c.menuTitle) + "</h1>\n<p class=\"prose\">" +
-            htmlOf(c.introTitleLines[5]) + ", " + htmlOf(c.introTitleLines[6]) + " " +
-            htmlOf(c.introTitleLines[7]) +
-            ". Every page of the magazine as text, in the viewer's font and colours.</p>\n";
+    html += "<main>\n<h1>" + title + "</h1>\n<p class=\"prose\">" + lead + "</p>\n";
+    html += "<p class=\"prose\">Colours: <span class=\"look-normal\">the magazine's own palette, as the viewer "
+            "shows it.</span><span class=\"look-more\">every colour lifted to at least 7:1 contrast on the "
+            "black page.</span> The &quot;More contrast&quot; switch at the top of every page changes this; "
+            "with scripts on, the choice is remembered from page to page.</p>\n";
     html += "<div class=\"menus\">\n" + menuNav(MenuMode::Charts, "charts", "Charts Menu") +
             menuNav(MenuMode::Articles, "articles", "Articles Menu") +
             "<nav aria-labelledby=\"buttons\">\n<h2 id=\"buttons\">Buttons</h2>\n<ul class=\"buttons\">\n"
@@ -408,17 +701,59 @@ std::string indexHtml() {
             pageFile(HelpPage) + "\">HELP</a></li>\n<li><a href=\"" + pageFile(RulesPage) +
             "\">RULES</a></li>\n<li><a href=\"" + pageFile(MusicPage) +
             "#tunes\">MUSIC</a></li>\n</ul>\n</nav>\n</div>\n";
-    const IssueWords& w = CompiledIssue.words;
-    html += "<h2>Intro credits</h2>\n<dl class=\"credits\">\n<dt>Music by</dt><dd>" + htmlOf(w.composer) +
-            "</dd>\n<dt>Programming by</dt><dd>" + htmlOf(w.programmer) +
-            "</dd>\n<dt>SID replay routine by</dt><dd>" + htmlOf(w.sidAuthor) + "</dd>\n</dl>\n";
+    // What scene databases list for a release.
+    std::string magazine = title;
+    if (const size_t cut = magazine.find(" ISSUE"); cut != std::string::npos) magazine.resize(cut);
+    const std::string date = htmlOf(c.introTitleLines[7]), iso = isoDate(c.introTitleLines[7]);
+    const std::string number = title.substr(title.find_last_not_of("0123456789") + 1);
+    html += "<section aria-labelledby=\"release\">\n<h2 id=\"release\">Release information</h2>\n"
+            "<dl class=\"credits\">\n<dt>Release</dt><dd>" +
+            title + "</dd>\n<dt>Type</dt><dd>Disk magazine</dd>\n<dt>Issue</dt><dd>" +
+            (number.empty() ? htmlOf(c.introTitleLines[5]) : number) + "</dd>\n<dt>Released</dt><dd>" +
+            (iso.empty() ? date : "<time datetime=\"" + iso + "\">" + date + "</time>") +
+            "</dd>\n<dt>Group</dt><dd>" + magazine +
+            "</dd>\n<dt>Platform</dt><dd>PC (Windows, Linux), web browser</dd>\n<dt>Music</dt><dd>" +
+            htmlOf(trimmed(w.composer)) + "</dd>\n<dt>Code</dt><dd>" + htmlOf(trimmed(w.programmer)) +
+            "</dd>\n<dt>SID replay</dt><dd>" + htmlOf(trimmed(w.sidAuthor)) + "</dd>\n</dl>\n</section>\n";
+    html += "<h2>Intro credits</h2>\n<dl class=\"credits\">\n<dt>Music by</dt><dd>" + htmlOf(trimmed(w.composer)) +
+            "</dd>\n<dt>Programming by</dt><dd>" + htmlOf(trimmed(w.programmer)) +
+            "</dd>\n<dt>SID replay routine by</dt><dd>" + htmlOf(trimmed(w.sidAuthor)) + "</dd>\n</dl>\n";
     std::string scroller;
     for (char ch : c.introScrollText)
         if (ch != 'a') scroller += ch; // hold markers: the scroller pauses there
-    html += "<h2>Intro scroller</h2>\n<p class=\"prose\">" +
-            htmlOf(scroller.substr(scroller.find_first_not_of(' '))) + "</p>\n";
+    html += "<h2>Intro scroller</h2>\n<p class=\"prose\">" + htmlOf(trimmed(scroller)) + "</p>\n";
     return html + "</main>\n</body>\n</html>\n";
 }
+
+std::string sitemapXml() {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n<url><loc>" +
+                      siteUrlOf + "index.html</loc></url>\n";
+    for (int page = FirstPage; page <= LastPage; ++page)
+        xml += "<url><loc>" + siteUrlOf + pageFile(page) + "</loc></url>\n";
+    return xml + "</urlset>\n";
+}
+
+const char* const SiteScript = R"(// Remembers the reader's choice of the more-contrast look from page to page; the style sheet does
+// the rest, so the switch works on its own page without this.
+(() => {
+  const box = document.getElementById('more-contrast');
+  if (!box) return;
+  const key = 'quillmere-contrast';
+  try {
+    box.checked = localStorage.getItem(key) === 'more';
+  } catch (e) {
+    // Storage refused (private mode, file:// in some browsers): the switch still works here.
+  }
+  box.addEventListener('change', () => {
+    try {
+      localStorage.setItem(key, box.checked ? 'more' : 'normal');
+    } catch (e) {
+      // As above.
+    }
+  });
+})();
+)";
 
 } // namespace
 
@@ -446,10 +781,10 @@ std::string htmlOf(std::string_view cp437) {
     return out;
 }
 
-std::string lineHtml(const LineCells& line, bool (*blank)(int style, uint8_t code)) {
+std::string lineHtml(const LineCells& line, bool (*blank)(int style, uint8_t code), int from, int to, bool pad) {
     std::string out, pending;
-    int open = 0; // style * 32 + variant of the open run, 0 when none
-    for (int col = 1; col < PageColumns; ++col) {
+    int open = 0; // style * 32 + variant (+ 1024 when decorative) of the open run, 0 when none
+    for (int col = std::max(from, 1); col <= std::min(to, PageColumns - 1); ++col) {
         const uint8_t code = line.characters[col];
         const int style = line.styles[col];
         const bool visible = code >= 0x20 && (style == 1 || style == 2) && line.variants[col] >= 1 &&
@@ -459,12 +794,13 @@ std::string lineHtml(const LineCells& line, bool (*blank)(int style, uint8_t cod
             appendHtml(pending, visible ? unicodeOf(code) : U' ');
             continue;
         }
-        const int run = style * 32 + line.variants[col];
+        const bool decor = decorative(unicodeOf(code));
+        const int run = style * 32 + line.variants[col] + (decor ? 1024 : 0);
         if (run != open) {
             if (open) out += "</span>";
             out += pending;
             out += std::string("<span class=\"") + ClassLetter[style] + std::to_string(line.variants[col]) +
-                   "\">";
+                   (decor ? "\" aria-hidden=\"true\">" : "\">");
             open = run;
         } else {
             out += pending;
@@ -473,22 +809,24 @@ std::string lineHtml(const LineCells& line, bool (*blank)(int style, uint8_t cod
         appendHtml(out, unicodeOf(code));
     }
     if (open) out += "</span>";
+    if (pad) return out + pending;
     // Trailing blanks other than plain spaces (a no-break space glyph) still belong to the text.
     const size_t keep = pending.find_last_not_of(' ');
     if (keep != std::string::npos) out += pending.substr(0, keep + 1);
     return out;
 }
 
-bool writeSite(const std::string& dir, const std::string& cellsDir) {
+bool writeSite(const std::string& dir, const std::string& cellsDir, const std::string& siteUrl) {
     namespace fs = std::filesystem;
     const fs::path root(dir);
+    siteUrlOf = siteUrl.ends_with('/') ? siteUrl : siteUrl + "/";
     std::error_code ec;
     for (const char* sub : {"fonts", "images", "tunes"})
         fs::create_directories(root / sub, ec);
     fs::create_directories(cellsDir, ec);
 
     captureRules();
-    bool ok = writeText(root / "quillmere.css", styleSheet());
+    bool ok = writeText(root / "quillmere.css", styleSheet()) && writeText(root / "quillmere.js", SiteScript);
     for (int s = 1; s <= 2; ++s)
         ok = ok && writeText(fs::path(cellsDir) / (std::string(FontFile[s]) + ".cells"), glyphCells(s));
     const std::vector<uint32_t> icon = iconPixels();
@@ -504,6 +842,8 @@ bool writeSite(const std::string& dir, const std::string& cellsDir) {
     for (int page = FirstPage; ok && page <= LastPage; ++page)
         ok = writeText(root / pageFile(page), pageHtml(page));
     ok = ok && writeText(root / "index.html", indexHtml());
+    ok = ok && writeText(root / "sitemap.xml", sitemapXml());
+    ok = ok && writeText(root / "robots.txt", "User-agent: *\nAllow: /\nSitemap: " + siteUrlOf + "sitemap.xml\n");
     preparePage(EditorialPage);
     return ok;
 }

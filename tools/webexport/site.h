@@ -18,18 +18,25 @@ void appendHtml(std::string& out, char32_t c);
 std::string htmlOf(std::string_view cp437);
 
 // One prepared line as the content of the page's <pre>: runs of glyphs of one glyph style and
-// colour variant as <span class="aV"> (style 1) or "bV" (style 2); invisible positions as spaces;
-// nothing after the last visible glyph. blank(style, code) tells glyphs without ink.
+// colour variant as <span class="aV"> (style 1) or "bV" (style 2), runs of decorative characters
+// (blocks, box drawing, the bullet) marked aria-hidden; invisible positions as spaces; nothing after
+// the last visible glyph. blank(style, code) tells glyphs without ink. from..to (text positions,
+// both included) limit it to one table cell, and pad keeps the cell's trailing blanks so every row of
+// a column is as wide as the column.
 struct LineCells {
     const uint8_t* characters; // columns 0..80
     const uint8_t* styles;
     const uint8_t* variants;
 };
-std::string lineHtml(const LineCells& line, bool (*blank)(int style, uint8_t code));
+std::string lineHtml(const LineCells& line, bool (*blank)(int style, uint8_t code), int from = 1, int to = 80,
+                     bool pad = false);
+
+// Where the site will be served, for the links that must be absolute (sitemap, canonical, Open Graph).
+constexpr const char* DefaultSiteUrl = "https://quillmere.example/issue38/";
 
 // Writes the whole site into dir (which must exist) and the font builder's cell descriptions into
 // cellsDir. Reads the compiled-in issue; call after buildProgramTables. Returns false, with a message
 // on stderr, when a file cannot be written.
-bool writeSite(const std::string& dir, const std::string& cellsDir);
+bool writeSite(const std::string& dir, const std::string& cellsDir, const std::string& siteUrl = DefaultSiteUrl);
 
 } // namespace webexport
