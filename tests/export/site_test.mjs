@@ -65,7 +65,8 @@ function chromiumPath() {
 
 const MIME = {
   '.html': 'text/html; charset=utf-8', '.css': 'text/css', '.woff2': 'font/woff2', '.png': 'image/png',
-  '.sid': 'audio/prs.sid', '.xm': 'audio/xm',
+  '.sid': 'audio/prs.sid', '.xm': 'audio/xm', '.js': 'text/javascript', '.xml': 'application/xml',
+  '.txt': 'text/plain',
 };
 
 function serve(root) {
@@ -575,6 +576,70 @@ function checkMetadata(info) {
   if (!robots.includes('Sitemap: ' + locs[0].replace(/index\.html$/, 'sitemap.xml'))) fail('robots.txt does not name the sitemap');
 }
 
+// The music page plays a SID tune (a chosen song of a file with several) and an XM tune through its
+// audio graph, shows what plays and stops it. The probe listens where the graph meets the speakers.
+async function checkPlayer(browser, base) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    const connect = AudioNode.prototype.connect;
+    window.heard = [];
+    AudioNode.prototype.connect = function (target, ...rest) {
+      if (target instanceof AudioDestinationNode) {
+        const probe = this.context.createAnalyser();
+        probe.fftSize = 4096;
+        connect.call(this, probe);
+        window.heard.push(probe);
+      }
+      return connect.call(this, target, ...rest);
+    };
+    window.loudness = () => {
+      let sum = 0, n = 0;
+      for (const probe of window.heard) {
+        const data = new Float32Array(probe.fftSize);
+        probe.getFloatTimeDomainData(data);
+        for (const v of data) { sum += v * v; n += 1; }
+      }
+      return n ? Math.sqrt(sum / n) : 0;
+    };
+  });
+  await page.goto(`${base}/page15.html`, { waitUntil: 'load' });
+  const poll = async (what, test, arg = null, ms = 15000) => {
+    const until = Date.now() + ms;
+    for (;;) {
+      const v = await page.evaluate(test, arg);
+      if (v) return true;
+      if (Date.now() > until) { fail(`page15.html: ${what}`); return false; }
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  };
+  const rows = await page.$$eval('#tunes tbody tr', (trs) => trs.map((tr) => ({
+    title: tr.cells[1].textContent, file: tr.querySelector('a').getAttribute('href'), songs: tr.querySelector('select')?.options.length ?? 1,
+  })));
+  await poll('no song choice for a PSID file with several songs', () => document.querySelector('#tunes select') !== null);
+  const songs = await page.$$eval('#tunes tbody tr', (trs) => trs.map((tr) => tr.querySelector('select')?.options.length ?? 1));
+  const sid = songs.findIndex((n, i) => n > 1 && rows[i].file.endsWith('.sid'));
+  const xm = rows.findIndex((r) => r.file.endsWith('.xm'));
+  for (const [row, song] of [[sid, 2], [xm, 0]]) {
+    const buttons = await page.$$('#tunes button.play');
+    if (song) await page.select(`#tunes tbody tr:nth-child(${row + 1}) select`, String(song - 1));
+    await buttons[row].click();
+    const title = rows[row].title;
+    await poll(`"${title}" is not shown as playing`, (t) => document.querySelector('.now-playing').textContent.includes(t), title)
+      .then(() => page.evaluate((t) => document.querySelector('.now-playing').textContent, title))
+      .then((text) => { if (song && !text.includes(`song ${song} of ${songs[row]}`)) fail(`page15.html: playing "${text}"`); });
+    // Silence is exactly 0; -60 dB of full scale is sound.
+    await poll(`"${title}" is silent`, () => window.loudness() > 0.001);
+    const rms = await page.evaluate(() => window.loudness());
+    console.log(`page 15: ${rows[row].file}${song ? ` song ${song}` : ''} plays at RMS ${rms.toFixed(3)}`);
+    await buttons[row].click();
+    await poll(`"${title}" does not stop`, () => document.querySelector('.now-playing').textContent === 'Nothing playing.' &&
+      window.loudness() === 0);
+    const pressed = await buttons[row].evaluate((b) => b.getAttribute('aria-pressed'));
+    if (pressed !== 'false') fail(`page15.html: the button of "${title}" stays pressed`);
+  }
+  await page.close();
+}
+
 // Small things: the index's links reach 24 pixels' height, the credits carry no trailing spaces, the
 // animated rule stays sharp when scaled.
 async function checkSmallThings(browser, base) {
@@ -590,7 +655,7 @@ async function checkSmallThings(browser, base) {
 }
 
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmere-export-chromium-'));
-const args = ['--headless=new', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+const args = ['--headless=new', '--disable-gpu', '--autoplay-policy=no-user-gesture-required', '--disable-quic', '--no-first-run', '--disable-background-networking',
   '--disable-component-update', '--disable-sync', '--hide-scrollbars', `--user-data-dir=${profile}`];
 if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
 const browser = await puppeteer.launch({ executablePath: chromiumPath(), headless: true, args, userDataDir: profile });
@@ -609,6 +674,7 @@ try {
   await checkContrastSwitch(browser, base);
   await checkAxe(browser, base);
   await checkSmallThings(browser, base);
+  await checkPlayer(browser, base);
 } catch (e) {
   fail(e.stack || String(e));
 } finally {

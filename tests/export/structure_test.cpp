@@ -52,7 +52,8 @@ TEST(ExportStructure, BarsAndTextAreNotBlockLetters) {
         return r;
     };
     // The bar chart of the group of the year: full blocks in columns.
-    const std::u32string chart[4] = {bars("###  ###"), bars("###  ###"), bars("###  ###  ###"), bars("###  ###  ###")};
+    const std::u32string chart[4] = {bars("###  ###"), bars("###  ###"), bars("###  ###  ###"),
+                                     bars("###  ###  ###")};
     EXPECT_EQ(webexport::decodeBlockLetters(chart), U"");
     auto word = lettered("KILN");
     word[2].text[40] = U'x'; // anything else on a line
@@ -88,8 +89,8 @@ TEST(ExportStructure, APageSplitsIntoHeadingsNamesTablesAndText) {
         BlockKind kind;
         int first, count, level;
     } const want[] = {
-        {BlockKind::Text, 0, 1, 0},    {BlockKind::Heading, 1, 1, 2}, {BlockKind::Text, 2, 2, 0},
-        {BlockKind::BigName, 4, 4, 3}, {BlockKind::Text, 8, 1, 0},    {BlockKind::Table, 9, 4, 0},
+        {BlockKind::Text, 0, 1, 0},    {BlockKind::Heading, 1, 1, 2},  {BlockKind::Text, 2, 2, 0},
+        {BlockKind::BigName, 4, 4, 3}, {BlockKind::Text, 8, 1, 0},     {BlockKind::Table, 9, 4, 0},
         {BlockKind::Text, 13, 1, 0},   {BlockKind::Heading, 14, 1, 3}, {BlockKind::Text, 15, 2, 0},
     };
     ASSERT_EQ(blocks.size(), std::size(want));

@@ -120,18 +120,21 @@ std::string attrOf(const std::string& html) {
 std::string siteUrlOf; // where the site is served, ending in '/'
 
 // title and description are HTML already; file is the page's own file name ("" for the index).
-std::string head(const std::string& title, const std::string& description, const std::string& file) {
+std::string head(const std::string& title, const std::string& description, const std::string& file,
+                 const char* script = nullptr) {
     const std::string url = siteUrlOf + file;
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
            title + "</title>\n<meta name=\"description\" content=\"" + attrOf(description) +
            "\">\n<link rel=\"canonical\" href=\"" + attrOf(url) +
-           "\">\n<meta property=\"og:type\" content=\"website\">\n<meta property=\"og:site_name\" content=\"" +
+           "\">\n<meta property=\"og:type\" content=\"website\">\n<meta property=\"og:site_name\" "
+           "content=\"" +
            attrOf(htmlOf(issueContent.menuTitle)) + "\">\n<meta property=\"og:title\" content=\"" +
            attrOf(title) + "\">\n<meta property=\"og:description\" content=\"" + attrOf(description) +
            "\">\n<meta property=\"og:url\" content=\"" + attrOf(url) +
            "\">\n<link rel=\"icon\" href=\"images/icon.png\" type=\"image/png\">\n<link "
-           "rel=\"stylesheet\" href=\"quillmere.css\">\n<script src=\"quillmere.js\" defer></script>\n"
+           "rel=\"stylesheet\" href=\"quillmere.css\">\n<script src=\"quillmere.js\" defer></script>\n" +
+           (script ? std::string("<script src=\"") + script + "\" defer></script>\n" : std::string()) +
            "</head>\n<body>\n";
 }
 
@@ -180,7 +183,8 @@ std::string paletteValues(int style, int variant, double lift, const char* suffi
 
 std::string runClass(int style, int variant, double lift, const char* suffix) {
     const std::string name = ClassLetter[style] + std::to_string(variant);
-    return "." + name + " { font-family: \"" + FontFamily[style] + "\", monospace; font-palette: --" + name + suffix +
+    return "." + name + " { font-family: \"" + FontFamily[style] + "\", monospace; font-palette: --" + name +
+           suffix +
            "; color: " + hexColour(lighten(fontTables.TextColourTable[BrightestInk][variant], lift)) +
            "; }\n";
 }
@@ -257,11 +261,13 @@ dl.credits { max-width: 760px; margin-top: 0; margin-bottom: 0; display: grid;
 dl.credits dt { font-weight: bold; }
 dl.credits dd { margin: 0; }
 .look-more { display: none; }
+.play { min-width: 56px; min-height: 24px; font: inherit; }
+#tunes select { min-height: 24px; font: inherit; }
 /* Paper: dark on white, navigation and rules left out, no break inside a name in block letters. */
 @media print {
   html, body, .panel { background: #FFFFFF; color: #000000; }
   a, a:visited, h1, h2, h3, .note, .status { color: #000000; }
-  .bar, .names, .rules, .switch { display: none; }
+  .bar, .names, .rules, .switch, .play, #tunes select, .now-playing { display: none; }
   .frame { overflow: visible; max-width: none; }
   .panel { min-height: 0; }
   .page [class^="a"] { font-palette: --print-a; color: #000000; }
@@ -272,8 +278,8 @@ dl.credits dd { margin: 0; }
 
 // Every ink of a style in one colour: what the page prints in.
 std::string printPalette(int style) {
-    std::string css = std::string("@font-palette-values --print-") + ClassLetter[style] + " {\n  font-family: \"" +
-                      FontFamily[style] + "\";\n  override-colors:";
+    std::string css = std::string("@font-palette-values --print-") + ClassLetter[style] +
+                      " {\n  font-family: \"" + FontFamily[style] + "\";\n  override-colors:";
     for (int p = 1; p <= PaletteEntries; ++p)
         css += (p > 1 ? ", " : " ") + std::to_string(p - 1) + " #000000";
     return css + ";\n}\n";
@@ -310,7 +316,8 @@ std::string styleSheet() {
         }
     const char* const looks = ":root:has(#more-contrast:checked) .look-more { display: inline; }\n"
                               ":root:has(#more-contrast:checked) .look-normal { display: none; }\n";
-    return css + switched + looks + more + ".look-more { display: inline; }\n.look-normal { display: none; }\n}\n";
+    return css + switched + looks + more +
+           ".look-more { display: inline; }\n.look-normal { display: none; }\n}\n";
 }
 
 // What make_font.py reads: the style's name, its default palette, and every glyph's 12 x 9 indices.
@@ -428,7 +435,8 @@ std::string tunesSection() {
         "this issue</h2>\n<p class=\"prose\">The files exactly as the magazine carries them: the intro "
         "plays the twelve SID tunes (PSID files, keys F1 to F12), the viewer the four XM modules "
         "(buttons MUSIC 1 to MUSIC 4).</p>\n";
-    s += "<h3>Intro tunes</h3>\n<div class=\"wide\">\n<table>\n<thead><tr><th scope=\"col\">Key</th><th scope=\"col\">Title</th>"
+    s += "<h3>Intro tunes</h3>\n<div class=\"wide\">\n<table>\n<thead><tr><th scope=\"col\">Key</th><th "
+         "scope=\"col\">Title</th>"
          "<th scope=\"col\">Composer</th><th scope=\"col\">Released</th><th "
          "scope=\"col\">File</th></tr></thead>\n"
          "<tbody>\n";
@@ -440,7 +448,8 @@ std::string tunesSection() {
              "</td><td><a href=\"" + sidFile(n) + "\" type=\"audio/prs.sid\">" + sidFile(n).substr(6) +
              "</a> (" + std::to_string(size) + " bytes)</td></tr>\n";
     }
-    s += "</tbody>\n</table>\n</div>\n<h3>Viewer tunes</h3>\n<div class=\"wide\">\n<table>\n<thead><tr><th scope=\"col\">Button</th>"
+    s += "</tbody>\n</table>\n</div>\n<h3>Viewer tunes</h3>\n<div class=\"wide\">\n<table>\n<thead><tr><th "
+         "scope=\"col\">Button</th>"
          "<th scope=\"col\">Title</th><th scope=\"col\">Composer</th><th "
          "scope=\"col\">File</th></tr></thead>\n"
          "<tbody>\n";
@@ -449,7 +458,8 @@ std::string tunesSection() {
         s += "<tr><td>MUSIC " + std::to_string(n) + "</td><td>" + htmlOf(words.tuneTitles[n]) + "</td><td>" +
              htmlOf(words.tuneComposers[n]) + "</td><td><a href=\"" + xmFile(n) + "\" type=\"audio/xm\">" +
              xmFile(n).substr(6) + "</a> (" + std::to_string(embeddedTune(n).size) + " bytes)</td></tr>\n";
-    s += "</tbody>\n</table>\n</div>\n<h3>Status lines</h3>\n<p class=\"prose\">The viewer's status scroller shows "
+    s += "</tbody>\n</table>\n</div>\n<h3>Status lines</h3>\n<p class=\"prose\">The viewer's status scroller "
+         "shows "
          "the "
          "line of the tune playing:</p>\n<ul class=\"prose\">\n";
     for (int n = 1; n <= TuneCount; ++n) {
@@ -543,10 +553,10 @@ bool prose(const std::string& text) {
 }
 
 struct PageParts {
-    std::string body;                                    // the content of div.page
+    std::string body;                                       // the content of div.page
     std::vector<std::pair<std::string, std::string>> names; // block-lettered names: anchor, text
-    std::string heading;                                 // the first heading's text
-    std::string lead;                                    // the first paragraph of prose
+    std::string heading;                                    // the first heading's text
+    std::string lead;                                       // the first paragraph of prose
 };
 
 PageParts pageParts() {
@@ -570,7 +580,8 @@ PageParts pageParts() {
             break;
         case BlockKind::Heading: {
             const std::string tag = "h" + std::to_string(b.level);
-            parts.body += "<" + tag + " class=\"ln\">" + lineHtml(cellsOf(b.first), blankGlyph) + "</" + tag + ">\n";
+            parts.body +=
+                "<" + tag + " class=\"ln\">" + lineHtml(cellsOf(b.first), blankGlyph) + "</" + tag + ">\n";
             if (parts.heading.empty()) parts.heading = squeezed(lines[static_cast<size_t>(b.first)].text);
             break;
         }
@@ -582,8 +593,9 @@ PageParts pageParts() {
                 anchor = anchorOf(b.name) + "-" + std::to_string(k);
             const std::string tag = "h" + std::to_string(b.level);
             // The word is text for search and screen readers; the letters are only its picture.
-            parts.body += "<div class=\"big\"><" + tag + " class=\"vh\" id=\"" + anchor + "\">" + text + "</" +
-                          tag + "><pre aria-hidden=\"true\">" + preLines(b.first, b.count) + "</pre></div>\n";
+            parts.body += "<div class=\"big\"><" + tag + " class=\"vh\" id=\"" + anchor + "\">" + text +
+                          "</" + tag + "><pre aria-hidden=\"true\">" + preLines(b.first, b.count) +
+                          "</pre></div>\n";
             parts.names.push_back({anchor, text});
             if (parts.heading.empty()) parts.heading = text;
             break;
@@ -618,8 +630,10 @@ constexpr int ScreenLines = 33;
 std::string pageHtml(int page) {
     preparePage(page);
     const PageParts parts = pageParts();
-    std::string html = head(pageTitle(page) + " - " + htmlOf(issueContent.menuTitle), pageDescription(page, parts),
-                            pageFile(page));
+    // The music page plays its tunes where scripts run (quillmere-player.js, over an audio worklet).
+    std::string html =
+        head(pageTitle(page) + " - " + htmlOf(issueContent.menuTitle), pageDescription(page, parts),
+             pageFile(page), page == MusicPage ? "quillmere-player.js" : nullptr);
     html += topBar(page);
     html += "<main>\n<h1>" + pageTitle(page) + "</h1>\n";
     if (parts.names.size() > 1) {
@@ -637,9 +651,10 @@ std::string pageHtml(int page) {
     if (page == MusicPage) html += tunesSection();
     html += "</main>\n";
     if (preparedPage.lineCount > ScreenLines)
-        html += "<footer>\n<nav class=\"bar foot\" aria-label=\"End of the page\">\n<a href=\"#top\">Top of the "
-                "page</a>\n" +
-                pageLinks(page) + "</nav>\n</footer>\n";
+        html +=
+            "<footer>\n<nav class=\"bar foot\" aria-label=\"End of the page\">\n<a href=\"#top\">Top of the "
+            "page</a>\n" +
+            pageLinks(page) + "</nav>\n</footer>\n";
     return html + "</body>\n</html>\n";
 }
 
@@ -676,7 +691,8 @@ std::string trimmed(std::string_view text) {
 // "DD-MM-YYYY" as an ISO date, or nothing when it is not one.
 std::string isoDate(std::string_view dmy) {
     if (dmy.size() != 10 || dmy[2] != '-' || dmy[5] != '-') return {};
-    return std::string(dmy.substr(6, 4)) + "-" + std::string(dmy.substr(3, 2)) + "-" + std::string(dmy.substr(0, 2));
+    return std::string(dmy.substr(6, 4)) + "-" + std::string(dmy.substr(3, 2)) + "-" +
+           std::string(dmy.substr(0, 2));
 }
 
 std::string indexHtml() {
@@ -684,16 +700,19 @@ std::string indexHtml() {
     const IssueWords& w = CompiledIssue.words;
     const std::string title = htmlOf(c.menuTitle);
     std::string released = htmlOf(c.introTitleLines[6]);
-    if (!released.empty()) released[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(released[0])));
-    const std::string lead = htmlOf(c.introTitleLines[5]) + ", " + released + " " + htmlOf(c.introTitleLines[7]) +
+    if (!released.empty())
+        released[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(released[0])));
+    const std::string lead = htmlOf(c.introTitleLines[5]) + ", " + released + " " +
+                             htmlOf(c.introTitleLines[7]) +
                              ". Every page of the magazine as text, in the viewer's font and colours.";
     std::string html = head(title, lead, "index.html");
     html += topBar(0);
     html += "<main>\n<h1>" + title + "</h1>\n<p class=\"prose\">" + lead + "</p>\n";
-    html += "<p class=\"prose\">Colours: <span class=\"look-normal\">the magazine's own palette, as the viewer "
-            "shows it.</span><span class=\"look-more\">every colour lifted to at least 7:1 contrast on the "
-            "black page.</span> The &quot;More contrast&quot; switch at the top of every page changes this; "
-            "with scripts on, the choice is remembered from page to page.</p>\n";
+    html +=
+        "<p class=\"prose\">Colours: <span class=\"look-normal\">the magazine's own palette, as the viewer "
+        "shows it.</span><span class=\"look-more\">every colour lifted to at least 7:1 contrast on the "
+        "black page.</span> The &quot;More contrast&quot; switch at the top of every page changes this; "
+        "with scripts on, the choice is remembered from page to page.</p>\n";
     html += "<div class=\"menus\">\n" + menuNav(MenuMode::Charts, "charts", "Charts Menu") +
             menuNav(MenuMode::Articles, "articles", "Articles Menu") +
             "<nav aria-labelledby=\"buttons\">\n<h2 id=\"buttons\">Buttons</h2>\n<ul class=\"buttons\">\n"
@@ -715,9 +734,10 @@ std::string indexHtml() {
             "</dd>\n<dt>Platform</dt><dd>PC (Windows, Linux), web browser</dd>\n<dt>Music</dt><dd>" +
             htmlOf(trimmed(w.composer)) + "</dd>\n<dt>Code</dt><dd>" + htmlOf(trimmed(w.programmer)) +
             "</dd>\n<dt>SID replay</dt><dd>" + htmlOf(trimmed(w.sidAuthor)) + "</dd>\n</dl>\n</section>\n";
-    html += "<h2>Intro credits</h2>\n<dl class=\"credits\">\n<dt>Music by</dt><dd>" + htmlOf(trimmed(w.composer)) +
-            "</dd>\n<dt>Programming by</dt><dd>" + htmlOf(trimmed(w.programmer)) +
-            "</dd>\n<dt>SID replay routine by</dt><dd>" + htmlOf(trimmed(w.sidAuthor)) + "</dd>\n</dl>\n";
+    html += "<h2>Intro credits</h2>\n<dl class=\"credits\">\n<dt>Music by</dt><dd>" +
+            htmlOf(trimmed(w.composer)) + "</dd>\n<dt>Programming by</dt><dd>" +
+            htmlOf(trimmed(w.programmer)) + "</dd>\n<dt>SID replay routine by</dt><dd>" +
+            htmlOf(trimmed(w.sidAuthor)) + "</dd>\n</dl>\n";
     std::string scroller;
     for (char ch : c.introScrollText)
         if (ch != 'a') scroller += ch; // hold markers: the scroller pauses there
@@ -734,7 +754,8 @@ std::string sitemapXml() {
     return xml + "</urlset>\n";
 }
 
-const char* const SiteScript = R"(// Remembers the reader's choice of the more-contrast look from page to page; the style sheet does
+const char* const SiteScript =
+    R"(// Remembers the reader's choice of the more-contrast look from page to page; the style sheet does
 // the rest, so the switch works on its own page without this.
 (() => {
   const box = document.getElementById('more-contrast');
@@ -781,7 +802,8 @@ std::string htmlOf(std::string_view cp437) {
     return out;
 }
 
-std::string lineHtml(const LineCells& line, bool (*blank)(int style, uint8_t code), int from, int to, bool pad) {
+std::string lineHtml(const LineCells& line, bool (*blank)(int style, uint8_t code), int from, int to,
+                     bool pad) {
     std::string out, pending;
     int open = 0; // style * 32 + variant (+ 1024 when decorative) of the open run, 0 when none
     for (int col = std::max(from, 1); col <= std::min(to, PageColumns - 1); ++col) {
@@ -843,7 +865,8 @@ bool writeSite(const std::string& dir, const std::string& cellsDir, const std::s
         ok = writeText(root / pageFile(page), pageHtml(page));
     ok = ok && writeText(root / "index.html", indexHtml());
     ok = ok && writeText(root / "sitemap.xml", sitemapXml());
-    ok = ok && writeText(root / "robots.txt", "User-agent: *\nAllow: /\nSitemap: " + siteUrlOf + "sitemap.xml\n");
+    ok = ok &&
+         writeText(root / "robots.txt", "User-agent: *\nAllow: /\nSitemap: " + siteUrlOf + "sitemap.xml\n");
     preparePage(EditorialPage);
     return ok;
 }

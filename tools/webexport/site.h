@@ -37,6 +37,7 @@ constexpr const char* DefaultSiteUrl = "https://quillmere.example/issue38/";
 // Writes the whole site into dir (which must exist) and the font builder's cell descriptions into
 // cellsDir. Reads the compiled-in issue; call after buildProgramTables. Returns false, with a message
 // on stderr, when a file cannot be written.
-bool writeSite(const std::string& dir, const std::string& cellsDir, const std::string& siteUrl = DefaultSiteUrl);
+bool writeSite(const std::string& dir, const std::string& cellsDir,
+               const std::string& siteUrl = DefaultSiteUrl);
 
 } // namespace webexport

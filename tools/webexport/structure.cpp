@@ -121,7 +121,8 @@ int tableAt(const std::vector<LineText>& lines, int i, std::vector<int>& cells) 
     if (i < 1 || i + 2 >= n) return 0;
     const LineText& header = lines[i];
     if (!blankText(lines[i - 1].text) || lines[i - 1].rule != 4 || !blankText(lines[i + 1].text) ||
-        lines[i + 1].rule != 4 || blankText(header.text) || hasLower(header.text) || wordCount(header.text) < 3)
+        lines[i + 1].rule != 4 || blankText(header.text) || hasLower(header.text) ||
+        wordCount(header.text) < 3)
         return 0;
     int end = i + 2;
     while (end < n && !blankText(lines[end].text))
@@ -211,7 +212,8 @@ std::vector<Block> pageBlocks(const std::vector<LineText>& lines) {
             continue;
         }
         const LineText& l = lines[i];
-        const bool alone = (i == 0 || blankText(lines[i - 1].text)) && (i + 1 == n || blankText(lines[i + 1].text));
+        const bool alone =
+            (i == 0 || blankText(lines[i - 1].text)) && (i + 1 == n || blankText(lines[i + 1].text));
         if (alone && l.allBold && !blankText(l.text) && hasUpper(l.text, 2) && !hasLower(l.text) &&
             !hasDecoration(l.text)) {
             blocks.push_back({BlockKind::Heading, i, 1, titled ? 3 : 2, {}, {}});
