@@ -318,6 +318,14 @@ function checkTunes() {
       fail(`${n} is not an XM module`);
 }
 
+// Runs job(item) for every item, a few pages at a time.
+async function eachFile(items, job, tabs = 3) {
+  const queue = [...items];
+  await Promise.all(Array.from({ length: tabs }, async () => {
+    while (queue.length) await job(queue.shift());
+  }));
+}
+
 const htmlFiles = () => ['index.html', ...Array.from({ length: 20 }, (_, i) => `page${two(i + 1)}.html`)];
 
 // The groups of the release table, as block letters can spell them (capitals, digits, spaces).
@@ -372,8 +380,8 @@ async function checkBlockNames(browser, base) {
 // than its window; a panel too wide scrolls inside itself, with its lines no smaller than 8 pixels.
 async function checkWidths(browser, base) {
   for (const [width, height, scale] of [[390, 844, 3], [400, 300, 2]]) {
-    let wide = [];
-    for (const file of htmlFiles()) {
+    const wide = [];
+    await eachFile(htmlFiles(), async (file) => {
       const page = await browser.newPage();
       await page.setViewport({ width, height, deviceScaleFactor: scale });
       await page.goto(`${base}/${file}`, { waitUntil: 'load' });
@@ -383,7 +391,7 @@ async function checkWidths(browser, base) {
       }));
       if (r.doc > r.win || r.font < 8) wide.push(`${file} (${r.doc} px, lines ${r.font} px)`);
       await page.close();
-    }
+    });
     if (wide.length) fail(`at ${width} CSS pixels wide: ${wide.join(', ')} wider than the window ${width}`);
   }
 }
@@ -543,19 +551,21 @@ async function checkContrastSwitch(browser, base) {
 async function checkAxe(browser, base) {
   const axe = path.join(path.dirname(fileURLToPath(import.meta.url)), 'node_modules', 'axe-core', 'axe.min.js');
   let count = 0;
-  for (const file of htmlFiles()) {
+  await eachFile(htmlFiles(), async (file) => {
     const page = await open(browser, `${base}/${file}`);
     await page.addScriptTag({ path: axe });
     const run = (options) => page.evaluate(async (o) => (await window.axe.run(document, o)).violations
       .map((v) => `${v.id} (${v.nodes.length}: ${v.nodes[0]?.target})`), options);
+    // The switch set without its change event, so that the choice stored for other tabs stays.
+    const look = (more) => page.$eval('#more-contrast', (b, m) => { b.checked = m; }, more);
+    await look(false);
     const plain = await run({ rules: { 'color-contrast': { enabled: false } } });
-    await page.click('#more-contrast');
+    await look(true);
     const contrast = await run({ runOnly: ['color-contrast', 'color-contrast-enhanced'] });
-    await page.click('#more-contrast');
     for (const v of [...plain, ...contrast]) fail(`${file}: axe-core: ${v}`);
     count += 1;
     await page.close();
-  }
+  });
   console.log(`axe-core: ${count} files checked`);
 }
 
