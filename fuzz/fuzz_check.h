@@ -2,6 +2,8 @@
 // libFuzzer saves the input and the corpus replay fails on it.
 #pragma once
 
+#include "tool_io.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -43,6 +45,13 @@ inline void expectLineMessage(const std::string& message, const std::string& tex
     const int line = messageLine(message);
     expect(line >= 1 && line <= lineCount(text), "message names no line of the input: " + message);
     expect(message.size() < 400, "message longer than 400 bytes: " + message.substr(0, 80));
+}
+
+// The same for a fault given as a diagnostic.
+inline void expectLineFault(const toolio::Diagnostic& fault, const std::string& text) {
+    expect(fault.line >= 1 && fault.line <= lineCount(text),
+           "fault names no line of the input: " + fault.message);
+    expect(fault.message.size() < 400, "message longer than 400 bytes: " + fault.message.substr(0, 80));
 }
 
 inline std::string asText(const uint8_t* data, size_t size) {

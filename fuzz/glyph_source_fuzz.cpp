@@ -19,13 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         expect(!error.empty(), "font refused without a message");
     }
     glyphgen::GlyphSource source;
-    if (!glyphgen::parseGlyphSource(text, source, error)) {
-        expectLineMessage(error, text);
+    toolio::Diagnostic fault;
+    if (!glyphgen::parseGlyphSource(text, source, fault)) {
+        expectLineFault(fault, text);
         return 0;
     }
     glyphgen::GlyphSource again;
-    expect(glyphgen::parseGlyphSource(glyphgen::formatGlyphSource(source), again, error),
-           "written source does not parse: " + error);
+    expect(glyphgen::parseGlyphSource(glyphgen::formatGlyphSource(source), again, fault),
+           "written source does not parse: " + fault.message);
     expect(again.thin == source.thin && again.bold == source.bold, "written source differs");
     std::vector<uint8_t> sheet;
     if (glyphgen::buildSheet(source, sheet, error))

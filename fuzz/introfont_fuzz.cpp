@@ -8,11 +8,14 @@ using namespace fuzzcheck;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text = asText(data, size);
     introfont::BuiltFont font;
-    std::string error;
-    if (!introfont::buildFont(text, font, error)) {
+    toolio::Diagnostic fault;
+    if (!introfont::buildFont(text, font, fault)) {
         // The one whole-file fault: a glyph the font needs that the source lacks.
-        if (error.rfind("glyph \"", 0) != 0 || error.find("\" is not drawn") == std::string::npos)
-            expectLineMessage(error, text);
+        if (fault.line == 0)
+            expect(fault.message.find("\" is not drawn") != std::string::npos,
+                   "a fault without a line: " + fault.message);
+        else
+            expectLineFault(fault, text);
         return 0;
     }
     expect(font.indices.size() == size_t(introfont::FontWidth) * introfont::FontHeight, "index image size");

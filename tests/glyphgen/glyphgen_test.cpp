@@ -19,7 +19,7 @@ TEST(GlyphSource, ParsesAndRoundTrips) {
     std::string text =
         "# a comment\n\n" + glyphText("=41 A", "..##.... .###....") + glyphText("=42 B", "#....... -");
     GlyphSource src;
-    std::string error;
+    toolio::Diagnostic error;
     ASSERT_TRUE(parseGlyphSource(text, src, error)) << error;
     ASSERT_TRUE(src.thin['A'] && src.bold['A']);
     EXPECT_EQ((*src.thin['A'])[0], 0x30);
@@ -40,22 +40,23 @@ TEST(GlyphSource, FaultsNameTheirLine) {
         std::string error;
     };
     const Case cases[] = {
-        {"A\n", "line 1: expected a glyph header \"=XX\""},
-        {"=20 \n", "line 1: glyph code must be hex 21..FE"},
-        {"=FF \n", "line 1: glyph code must be hex 21..FE"},
-        {glyphText("=41 A", "........ ........", 5), "line 6: glyph ends before its 12th row"},
-        {glyphText("=41 A", "....... ........"), "line 2: thin row must be 8 of '#' and '.'"},
-        {glyphText("=41 A", "........ ....x..."), "line 2: bold row must be 8 of '#' and '.'"},
-        {glyphText("=41 A", "........"), "line 2: expected two rows: thin bold"},
-        {glyphText("=41 A", "........ ........ ........"), "line 2: expected two rows: thin bold"},
+        {"A\n", "g.txt:1: expected a glyph header \"=XX\""},
+        {"=20 \n", "g.txt:1: glyph code must be hex 21..FE"},
+        {"=FF \n", "g.txt:1: glyph code must be hex 21..FE"},
+        {glyphText("=41 A", "........ ........", 5), "g.txt:6: glyph ends before its 12th row"},
+        {glyphText("=41 A", "....... ........"), "g.txt:2: thin row must be 8 of '#' and '.'"},
+        {glyphText("=41 A", "........ ....x..."), "g.txt:2: bold row must be 8 of '#' and '.'"},
+        {glyphText("=41 A", "........"), "g.txt:2: expected two rows: thin bold"},
+        {glyphText("=41 A", "........ ........ ........"), "g.txt:2: expected two rows: thin bold"},
         {glyphText("=41 A", "........ ........") + glyphText("=41 A", "........ ........"),
-         "line 14: glyph code given twice"},
+         "g.txt:14: glyph code given twice"},
     };
     for (const Case& c : cases) {
         GlyphSource src;
-        std::string error;
-        EXPECT_FALSE(parseGlyphSource(c.text, src, error)) << c.text;
-        EXPECT_EQ(error, c.error);
+        toolio::Diagnostic fault;
+        EXPECT_FALSE(parseGlyphSource(c.text, src, fault)) << c.text;
+        fault.file = "g.txt";
+        EXPECT_EQ(toolio::format(fault), c.error);
     }
 }
 

@@ -1,6 +1,7 @@
 // The intro font generator: the doubling rule, the drawing format and its faults.
 #include "font_builder.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -52,7 +53,7 @@ TEST(Scale2x, SingleCellStaysABlockAndSquaresLoseOnlyTheirCorners) {
 
 TEST(BuildFont, LaysGlyphsOutCentredInTheirCells) {
     BuiltFont font;
-    std::string error;
+    toolio::Diagnostic error;
     std::string source = minimalSource();
     // A box four cells wide for 'A': centred, it covers grid columns 6..9, pixel columns 12..19.
     source.replace(source.find("glyph A\n#\n"), 10, "glyph A\n####\n#..#\n");
@@ -87,7 +88,7 @@ TEST(BuildFont, MalformedDrawingsAreRefusedWithTheirLine) {
     std::string missing = ok;
     missing.erase(missing.find("glyph Q\n"), 10);
     const Case cases[] = {
-        {"lower case slot", ok + "glyph a\n#\n", "line 168: no glyph slot"},
+        {"lower case slot", ok + "glyph a\n#\n", "f.txt:168: no glyph slot"},
         {"drawn twice", ok + "glyph B\n#\n", "drawn twice"},
         {"empty slot drawn", ok + "glyph @\n#\n", "must stay empty"},
         {"other characters", "glyph space\n.\nglyph !\n#x#\n", "only '#' and '.'"},
@@ -98,9 +99,10 @@ TEST(BuildFont, MalformedDrawingsAreRefusedWithTheirLine) {
     };
     for (const Case& c : cases) {
         BuiltFont font;
-        std::string error;
-        EXPECT_FALSE(buildFont(c.source, font, error)) << c.what;
-        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+        toolio::Diagnostic fault;
+        EXPECT_FALSE(buildFont(c.source, font, fault)) << c.what;
+        fault.file = "f.txt";
+        EXPECT_THAT(toolio::format(fault), ::testing::HasSubstr(c.message)) << c.what;
     }
 }
 

@@ -51,13 +51,13 @@ uint32_t cp437ToUnicode(int code) { return pagec::cp437ToUnicode(code); }
 // Format: a header line "=XX c" (hex code, the character for the reader), then 12 lines of
 // "thin bold" rows, '#' ink and '.' background; '-' in place of a cut's 8 characters means the cut has
 // no such glyph. Lines starting with '#' before a header, and blank lines, are comments.
-bool parseGlyphSource(const std::string& text, GlyphSource& out, std::string& error) {
+bool parseGlyphSource(const std::string& text, GlyphSource& out, toolio::Diagnostic& fault) {
     out = GlyphSource{};
     std::istringstream in(text);
     std::string line;
     int lineNo = 0;
     auto fail = [&](const std::string& what) {
-        error = "line " + std::to_string(lineNo) + ": " + what;
+        fault = toolio::Diagnostic{{}, lineNo, 0, what};
         return false;
     };
     while (std::getline(in, line)) {

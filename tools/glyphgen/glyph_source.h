@@ -1,6 +1,8 @@
 // The readable glyph source: 8 x 12 bitmaps of code page 437 characters in a thin and a bold cut.
 #pragma once
 
+#include "tool_io.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -24,8 +26,8 @@ struct GlyphSource {
 // Unicode code point of each code page 437 code (0..255; codes below 32 map to their control value).
 uint32_t cp437ToUnicode(int code);
 
-// Parses the text form; on a fault returns false and sets error to "line N: what is wrong".
-bool parseGlyphSource(const std::string& text, GlyphSource& out, std::string& error);
+// Parses the text form; on a fault returns false with the fault (its line; no file).
+bool parseGlyphSource(const std::string& text, GlyphSource& out, toolio::Diagnostic& fault);
 std::string formatGlyphSource(const GlyphSource& source);
 
 // A bitmap font in the PC screen font format, version 1 or 2 (uncompressed).

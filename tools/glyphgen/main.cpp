@@ -27,7 +27,7 @@ bool loadFont(const char* path, ScreenFont& font) {
         return false;
     }
     if (!parseScreenFont(bytes, font, error)) {
-        std::fprintf(stderr, "%s: %s\n", path, error.c_str());
+        toolio::report(toolio::Diagnostic{path, 0, 0, error});
         return false;
     }
     return true;
@@ -86,14 +86,14 @@ int run(int argc, char** argv) {
             return 1;
         }
         GlyphSource source;
-        if (!parseGlyphSource(text, source, error)) {
-            // "line N: what" becomes "FILE:N: what".
-            std::fprintf(stderr, "%s:%s\n", argv[2], error.c_str() + 5);
+        if (!parseGlyphSource(text, source, fault)) {
+            fault.file = argv[2];
+            toolio::report(fault);
             return 1;
         }
         std::vector<uint8_t> sheet;
         if (!buildSheet(source, sheet, error)) {
-            std::fprintf(stderr, "%s: %s\n", argv[2], error.c_str());
+            toolio::report(toolio::Diagnostic{argv[2], 0, 0, error});
             return 1;
         }
         auto pal = sheetPalette();

@@ -19,8 +19,6 @@ bool isEmptyGlyph(int code) {
     return false;
 }
 
-std::string lineRef(int line) { return "line " + std::to_string(line) + ": "; }
-
 // A name as the messages quote it: a runaway one is cut so the message stays one short line.
 std::string shown(const std::string& name) { return name.size() > 24 ? name.substr(0, 24) + "..." : name; }
 
@@ -52,7 +50,8 @@ std::vector<uint8_t> scale2x(const std::vector<uint8_t>& grid) {
     return out;
 }
 
-bool buildFont(const std::string& source, BuiltFont& font, std::string& error) {
+bool buildFont(const std::string& source, BuiltFont& font, toolio::Diagnostic& fault) {
+    auto at = [](int line, std::string what) { return toolio::Diagnostic{{}, line, 0, std::move(what)}; };
     std::vector<Drawing> drawings(GlyphCount);
     std::istringstream in(source);
     std::string line;
@@ -71,16 +70,16 @@ bool buildFont(const std::string& source, BuiltFont& font, std::string& error) {
             std::string name = line.substr(6);
             int code = name == "space" ? ' ' : name.size() == 1 ? static_cast<unsigned char>(name[0]) : -1;
             if (code < FirstCode || code > LastCode) {
-                error = lineRef(lineNo) + "no glyph slot for \"" + shown(name) + "\"";
+                fault = at(lineNo, "no glyph slot for \"" + shown(name) + "\"");
                 return false;
             }
             Drawing& d = drawings[static_cast<size_t>(code - FirstCode)];
             if (d.defined) {
-                error = lineRef(lineNo) + "glyph \"" + name + "\" drawn twice";
+                fault = at(lineNo, "glyph \"" + name + "\" drawn twice");
                 return false;
             }
             if (isEmptyGlyph(code) && code != ' ') {
-                error = lineRef(lineNo) + "glyph \"" + name + "\" must stay empty";
+                fault = at(lineNo, "glyph \"" + name + "\" must stay empty");
                 return false;
             }
             d.defined = true;
@@ -88,19 +87,19 @@ bool buildFont(const std::string& source, BuiltFont& font, std::string& error) {
             continue;
         }
         if (!current) {
-            error = lineRef(lineNo) + "grid row outside a glyph";
+            fault = at(lineNo, "grid row outside a glyph");
             return false;
         }
         if (line.find_first_not_of("#.") != std::string::npos) {
-            error = lineRef(lineNo) + "grid rows hold only '#' and '.'";
+            fault = at(lineNo, "grid rows hold only '#' and '.'");
             return false;
         }
         if (static_cast<int>(line.size()) > GridSize - 2) {
-            error = lineRef(lineNo) + "row wider than " + std::to_string(GridSize - 2) + " cells";
+            fault = at(lineNo, "row wider than " + std::to_string(GridSize - 2) + " cells");
             return false;
         }
         if (static_cast<int>(current->rows.size()) >= GridSize - 1) {
-            error = lineRef(lineNo) + "more than " + std::to_string(GridSize - 1) + " rows";
+            fault = at(lineNo, "more than " + std::to_string(GridSize - 1) + " rows");
             return false;
         }
         current->rows.push_back(line);
@@ -111,7 +110,7 @@ bool buildFont(const std::string& source, BuiltFont& font, std::string& error) {
         const Drawing& d = drawings[static_cast<size_t>(g)];
         int code = FirstCode + g;
         if (!d.defined && !isEmptyGlyph(code)) {
-            error = std::string("glyph \"") + static_cast<char>(code) + "\" is not drawn";
+            fault = at(0, std::string("glyph \"") + static_cast<char>(code) + "\" is not drawn");
             return false;
         }
         if (code == ' ') continue;

@@ -1,6 +1,8 @@
 // Builds the intro's big font from its glyph drawings: the 1888 x 32 index image, palette, preview.
 #pragma once
 
+#include "tool_io.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,7 +30,7 @@ struct BuiltFont {
 std::vector<uint8_t> scale2x(const std::vector<uint8_t>& grid);
 
 // Parses the glyph drawings and builds the font. On a malformed source returns false and says where.
-bool buildFont(const std::string& source, BuiltFont& font, std::string& error);
+bool buildFont(const std::string& source, BuiltFont& font, toolio::Diagnostic& fault);
 
 // A preview picture: every glyph plain, then with the intro's shadow, highlight and rainbow body.
 std::vector<uint32_t> previewPicture(const BuiltFont& font, int& width, int& height);

@@ -11,19 +11,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: introfont GLYPHS.txt OUTPUT_DIR\n");
         return 2;
     }
-    std::string text, error;
+    std::string text;
     toolio::Diagnostic fault;
     if (!toolio::readText(argv[1], text, fault)) {
         toolio::report(fault);
         return 1;
     }
     introfont::BuiltFont font;
-    if (!introfont::buildFont(text, font, error)) {
-        // "line N: what" becomes "FILE:N: what"; whole-file faults "FILE: what".
-        if (error.rfind("line ", 0) == 0)
-            std::fprintf(stderr, "%s:%s\n", argv[1], error.c_str() + 5);
-        else
-            std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
+    if (!introfont::buildFont(text, font, fault)) {
+        fault.file = argv[1];
+        toolio::report(fault);
         return 1;
     }
     const std::string dir = argv[2];
