@@ -88,8 +88,11 @@ int monthIndex(int year, int month) { return year * 12 + month - 1; }
 // release stats page. Reported at the table's last line, as they follow from the whole table.
 void wholeTableFaults(const std::vector<Release>& releases, int lastLine, std::vector<TableFault>& faults) {
     if (releases.size() > MaxReleases) {
-        faults.push_back({lastLine, "the table has " + std::to_string(releases.size()) +
-                                        " releases; at most " + std::to_string(MaxReleases)});
+        faults.push_back({{},
+                          lastLine,
+                          0,
+                          "the table has " + std::to_string(releases.size()) + " releases; at most " +
+                              std::to_string(MaxReleases)});
         return;
     }
     int first = LastYear, last = FirstYear;
@@ -100,15 +103,19 @@ void wholeTableFaults(const std::vector<Release>& releases, int lastLine, std::v
         groups.push_back(r.group);
     }
     if (!releases.empty() && last - first + 1 > MaxYears)
-        faults.push_back({lastLine, "the table runs from " + std::to_string(first) + " to " +
-                                        std::to_string(last) + "; the all-time chart has room for " +
-                                        std::to_string(MaxYears) + " years"});
+        faults.push_back({{},
+                          lastLine,
+                          0,
+                          "the table runs from " + std::to_string(first) + " to " + std::to_string(last) +
+                              "; the all-time chart has room for " + std::to_string(MaxYears) + " years"});
     std::sort(groups.begin(), groups.end());
     const size_t groupCount = size_t(std::unique(groups.begin(), groups.end()) - groups.begin());
     if (groupCount > MaxGroups)
-        faults.push_back({lastLine, "the table has " + std::to_string(groupCount) +
-                                        " groups; the release stats page has room for " +
-                                        std::to_string(MaxGroups)});
+        faults.push_back({{},
+                          lastLine,
+                          0,
+                          "the table has " + std::to_string(groupCount) +
+                              " groups; the release stats page has room for " + std::to_string(MaxGroups)});
 }
 
 } // namespace
@@ -130,37 +137,40 @@ bool parseReleases(std::string_view csv, std::vector<Release>& releases, std::ve
         if (!headerSeen) {
             headerSeen = true;
             if (line != "date,group,title,kind,platform")
-                faults.push_back({number, "expected the header date,group,title,kind,platform"});
+                faults.push_back({{}, number, 0, "expected the header date,group,title,kind,platform"});
             continue;
         }
         if (!splitCsv(line, fields)) {
-            faults.push_back({number, "unbalanced quotes"});
+            faults.push_back({{}, number, 0, "unbalanced quotes"});
             continue;
         }
         if (fields.size() != 5) {
-            faults.push_back({number, "expected 5 fields, found " + std::to_string(fields.size())});
+            faults.push_back({{}, number, 0, "expected 5 fields, found " + std::to_string(fields.size())});
             continue;
         }
         Release r;
         if (const std::string fault = dateFault(fields[0], r); !fault.empty()) {
-            faults.push_back({number, fault});
+            faults.push_back({{}, number, 0, fault});
             continue;
         }
         r.group = fields[1];
         r.title = fields[2];
         r.platform = fields[4];
         if (r.group.empty() || r.title.empty() || r.platform.empty()) {
-            faults.push_back({number, "group, title and platform must not be empty"});
+            faults.push_back({{}, number, 0, "group, title and platform must not be empty"});
             continue;
         }
         if (!printable(r.group) || !printable(r.title) || !printable(r.platform)) {
-            faults.push_back({number, "group, title and platform take printable ASCII only"});
+            faults.push_back({{}, number, 0, "group, title and platform take printable ASCII only"});
             continue;
         }
         if (r.group.size() > MaxGroupName || r.title.size() > MaxTitle || r.platform.size() > MaxPlatform) {
-            faults.push_back({number, "a group name takes at most " + std::to_string(MaxGroupName) +
-                                          " characters, a title " + std::to_string(MaxTitle) +
-                                          ", a platform " + std::to_string(MaxPlatform)});
+            faults.push_back({{},
+                              number,
+                              0,
+                              "a group name takes at most " + std::to_string(MaxGroupName) +
+                                  " characters, a title " + std::to_string(MaxTitle) + ", a platform " +
+                                  std::to_string(MaxPlatform)});
             continue;
         }
         r.kind = -1;
@@ -168,12 +178,15 @@ bool parseReleases(std::string_view csv, std::vector<Release>& releases, std::ve
             if (fields[3] == KindNames[k]) r.kind = k;
         if (r.kind < 0) {
             faults.push_back(
-                {number, "unknown kind '" + fields[3] + "': demo, intro, musicdisk, graphics, tool or game"});
+                {{},
+                 number,
+                 0,
+                 "unknown kind '" + fields[3] + "': demo, intro, musicdisk, graphics, tool or game"});
             continue;
         }
         releases.push_back(std::move(r));
     }
-    if (!headerSeen) faults.push_back({1, "the table is empty"});
+    if (!headerSeen) faults.push_back({{}, 1, 0, "the table is empty"});
     if (faults.size() == faultsBefore) wholeTableFaults(releases, number, faults);
     return faults.size() == faultsBefore;
 }

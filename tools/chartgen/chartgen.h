@@ -1,6 +1,8 @@
 // The chart generator: reads the release table and writes the chart and statistics page sources.
 #pragma once
 
+#include "tool_io.h"
+
 #include <array>
 #include <ostream>
 #include <string>
@@ -31,10 +33,8 @@ struct Release {
     std::string platform;
 };
 
-struct TableFault {
-    int line = 0; // 1-based line of the table
-    std::string message;
-};
+// A fault at a 1-based line of the table; the file is the caller's to fill in.
+using TableFault = toolio::Diagnostic;
 
 // Reads the CSV table: a header "date,group,title,kind,platform", then one release a line. Fields may
 // be quoted ("a, b" and "" for a quote). Every faulty line is reported; returns true when none was.

@@ -754,8 +754,9 @@ bool separatorAfter(const std::vector<RankedGroup>& chart, size_t i) {
 
 bool checkNotes(const Notes& notes, const std::string& file, std::vector<std::string>& faults) {
     if (std::find(std::begin(ChartPages), std::end(ChartPages), notes.page) == std::end(ChartPages)) {
-        faults.push_back(file + ": chartgen makes pages 1, 3, 4, 5, 7 and 8, not page " +
-                         std::to_string(notes.page));
+        faults.push_back(toolio::format(
+            {file, 0, 0,
+             "chartgen makes pages 1, 3, 4, 5, 7 and 8, not page " + std::to_string(notes.page)}));
         return false;
     }
     // The notes are compiled as the body of a page of their own; the line numbers shift by the
@@ -845,7 +846,7 @@ bool readNotes(const std::string& dir, std::vector<Notes>& notes, std::ostream& 
     for (fs::directory_iterator it(dir, failed), end; !failed && it != end; it.increment(failed))
         if (it->path().extension() == ".txt") files.push_back(it->path());
     if (failed) {
-        err << dir << ": cannot read the notes folder\n";
+        toolio::report(err, {dir, 0, 0, "cannot read the notes folder: " + failed.message()});
         return false;
     }
     std::sort(files.begin(), files.end());
@@ -854,7 +855,8 @@ bool readNotes(const std::string& dir, std::vector<Notes>& notes, std::ostream& 
         const std::string name = p.filename().string();
         if (name.size() < 3 || !isdigit(static_cast<unsigned char>(name[0])) ||
             !isdigit(static_cast<unsigned char>(name[1])) || name[2] != '-') {
-            faults.push_back(p.string() + ": a notes file is named NN-name.txt, NN the page it belongs to");
+            faults.push_back(toolio::format(
+                {p.string(), 0, 0, "a notes file is named NN-name.txt, NN the page it belongs to"}));
             continue;
         }
         Notes n{(name[0] - '0') * 10 + (name[1] - '0'), (fs::path(dir).filename() / name).string(), {}};
@@ -865,8 +867,9 @@ bool readNotes(const std::string& dir, std::vector<Notes>& notes, std::ostream& 
         }
         for (const Notes& other : notes)
             if (other.page == n.page)
-                faults.push_back(p.string() + ": a second notes file for page " + std::to_string(n.page) +
-                                 " (" + other.name + ")");
+                faults.push_back(toolio::format(
+                    {p.string(), 0, 0,
+                     "a second notes file for page " + std::to_string(n.page) + " (" + other.name + ")"}));
         checkNotes(n, p.string(), faults);
         notes.push_back(std::move(n));
     }
@@ -879,7 +882,7 @@ bool readNotes(const std::string& dir, std::vector<Notes>& notes, std::ostream& 
 bool writePages(const std::filesystem::path& dir, const std::vector<PageFile>& pages, std::ostream& err) {
     std::error_code failed;
     if (!std::filesystem::is_directory(dir, failed)) {
-        err << dir.string() << ": not a folder\n";
+        toolio::report(err, {dir.string(), 0, 0, "not a folder"});
         return false;
     }
     toolio::OutputSet set;
@@ -916,12 +919,14 @@ int generate(const std::vector<std::string>& args, std::ostream& err) {
     std::vector<Release> releases;
     std::vector<TableFault> faults;
     if (!parseReleases(csv, releases, faults)) {
-        for (const TableFault& f : faults)
-            toolio::report(err, toolio::Diagnostic{table, f.line, 0, f.message});
+        for (TableFault f : faults) {
+            f.file = table;
+            toolio::report(err, f);
+        }
         return 1;
     }
     if (releases.empty()) {
-        err << table << ": no releases\n";
+        toolio::report(err, {table, 0, 0, "no releases"});
         return 1;
     }
     std::vector<Notes> notes;
