@@ -1,10 +1,12 @@
-// The shutdown request on POSIX: SIGINT and SIGTERM ask for the program's clean shutdown.
+// The shutdown request on POSIX: SIGINT, SIGTERM and SIGHUP ask for the program's clean shutdown.
 #include "platform/platform.h"
 
 #include <SDL.h>
 
 #include <atomic>
 #include <csignal>
+
+#include <signal.h>
 
 namespace {
 
@@ -22,6 +24,11 @@ void initShutdownSignals() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+    // The terminal closed: the same clean end. A program started with SIGHUP ignored (nohup) was
+    // asked to outlive its terminal, and keeps it ignored.
+    struct sigaction hangUp {};
+    if (sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN)
+        std::signal(SIGHUP, onSignal);
 }
 
 bool quitSignalled() { return quitFlag.load(); }
