@@ -101,7 +101,23 @@ void keyReleased(SDL_Keycode key) {
     keys.heldFromBefore[k] = false;
 }
 
-void keysAtFocusGain() { reconcileHeldKeys(true); }
+void keysAtFocusGain() {
+    // While the focus was away, presses and releases went to another window: the system's key map
+    // is the truth for every key now, not only for those held from before.
+    bool downNow[KeyCount] = {};
+    if (!nativeKeysDown(downNow)) return;
+    keys.anyHeldFromBefore = false;
+    for (int k = 0; k < KeyCount; ++k) {
+        if (!downNow[k]) {
+            keys.keyState[k] &= ~0x8000;
+            keys.heldFromBefore[k] = false;
+        } else if (!(keys.keyState[k] & 0x8000)) {
+            keys.keyState[k] |= 0x8000;
+            keys.heldFromBefore[k] = true;
+        }
+        keys.anyHeldFromBefore = keys.anyHeldFromBefore || keys.heldFromBefore[k];
+    }
+}
 
 void keysAtFocusLoss() {
     for (int& key : keys.keyState)
