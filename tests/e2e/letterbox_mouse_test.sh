@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A screen that is not 4:3 (1280 x 720: the picture 960 wide between two 160-pixel bars): the
-# pointer over the left bar is drawn at the picture's left edge, and a press there does not grab
-# the scrollbar at the right edge; a press over the right bar does.
+# pointer over the left bar is drawn at the picture's left edge; a press over either bar does
+# nothing (the right one would otherwise grab the scrollbar at the picture's edge), while the same
+# drag on the scrollbar itself scrolls the page.
 source "$(dirname "$0")/lib.sh"
 app=$1
 
@@ -48,23 +49,35 @@ after=$(screenshot after_left_drag)
 changed=$(panel_changed "$before" "$after")
 [ "${changed%.*}" -lt 2000 ] || fail "a drag in the left bar scrolled the page ($changed pixels changed)"
 
-# The same drag in the right bar acts at the right edge, where the scrollbar is.
-xdotool mousemove 1250 360
-sleep 0.2
-xdotool mousedown 1
-xdotool mousemove 1250 400
-sleep 0.1
-xdotool mousemove 1250 700
-sleep 0.2
-xdotool mouseup 1
+# drag X NAME: a drag down from row 360 to 700 in screen column X, then a screenshot.
+drag() {
+    xdotool mousemove "$1" 360
+    sleep 0.2
+    xdotool mousedown 1
+    xdotool mousemove "$1" 400
+    sleep 0.1
+    xdotool mousemove "$1" 700
+    sleep 0.2
+    xdotool mouseup 1
+    sleep 0.3
+}
+
+# The same drag in the right bar scrolls nothing either.
+drag 1250
+after_right=$(screenshot after_right_drag)
+changed=$(panel_changed "$after" "$after_right")
+[ "${changed%.*}" -lt 2000 ] || fail "a drag in the right bar scrolled the page ($changed pixels changed)"
+
+# On the scrollbar itself (picture column 789, screen column 1107) the drag scrolls.
+drag 1107
 scrolled=""
 for i in $(seq 1 20); do
-    shot=$(screenshot after_right_drag)
-    changed=$(panel_changed "$after" "$shot")
+    shot=$(screenshot after_bar_drag)
+    changed=$(panel_changed "$after_right" "$shot")
     if [ "${changed%.*}" -ge 2000 ]; then scrolled=1; break; fi
     sleep 0.1
 done
-[ -n "$scrolled" ] || fail "a drag in the right bar did not scroll the page"
+[ -n "$scrolled" ] || fail "a drag on the scrollbar did not scroll the page"
 
 key Escape
 wait_exit 20

@@ -19,14 +19,16 @@ using platform::desktop::sdl;
 int clampTo(int v, int limit) { return v < 0 ? 0 : v >= limit ? limit - 1 : v; }
 
 // A window position as a picture position: the picture's place and scale undone, then clamped to
-// the picture, so positions over the bars act at the nearest edge.
-void toPicture(int wx, int wy, int& x, int& y) {
+// the picture, so the pointer over the bars stays at the nearest edge. True when the position lies
+// on the picture itself.
+bool toPicture(int wx, int wy, int& x, int& y) {
     const double ox = wx / sdl.outputToWindow - sdl.picture.x;
     const double oy = wy / sdl.outputToWindow - sdl.picture.y;
     const int px = sdl.picture.w > 0 ? static_cast<int>(std::floor(ox * sdl.width / sdl.picture.w)) : 0;
     const int py = sdl.picture.h > 0 ? static_cast<int>(std::floor(oy * sdl.height / sdl.picture.h)) : 0;
     x = clampTo(px, sdl.width);
     y = clampTo(py, sdl.height);
+    return x == px && y == py;
 }
 
 } // namespace
@@ -87,7 +89,7 @@ bool windowNextEvent(WindowEvent& event) {
         switch (e.type) {
         case SDL_KEYDOWN: desktop::keyPressed(e.key.keysym.sym, e.key.repeat != 0); break;
         case SDL_KEYUP: desktop::keyReleased(e.key.keysym.sym); break;
-        // Positions over the bars of a screen that is not 4:3 act at the nearest edge of the picture.
+        // The pointer over the bars of a screen that is not 4:3 stays at the nearest edge.
         case SDL_MOUSEMOTION:
             event = {EventType::MouseMove, 0, 0, 0};
             toPicture(e.motion.x, e.motion.y, event.x, event.y);
@@ -96,7 +98,9 @@ bool windowNextEvent(WindowEvent& event) {
         case SDL_MOUSEBUTTONUP:
             if (e.button.button != SDL_BUTTON_LEFT) break;
             event = {e.type == SDL_MOUSEBUTTONDOWN ? EventType::LeftDown : EventType::LeftUp, 0, 0, 0};
-            toPicture(e.button.x, e.button.y, event.x, event.y);
+            // A press on a bar is on nothing of the picture: at the edge it would grab the
+            // scrollbar or a button. A release always counts, so a drag may end over a bar.
+            if (!toPicture(e.button.x, e.button.y, event.x, event.y) && e.type == SDL_MOUSEBUTTONDOWN) break;
             return true;
         case SDL_MOUSEWHEEL: {
             int y = e.wheel.y;
