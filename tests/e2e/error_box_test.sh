@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real "Error" box (no sound device opens, so the SID player reports it): SIGTERM, and then
 # SIGINT in a second run, while the box is up end the program through its clean shutdown at once,
-# with status 0. The box's text also goes to stderr.
+# with status 0. The box's text also goes to stderr. With no window manager to give it the focus,
+# Return closes the box, and the program carries on.
 source "$(dirname "$0")/lib.sh"
 app=$1
 
@@ -30,4 +31,31 @@ for sig in TERM INT; do
         sleep 0.02
     done
 done
+# wait_box: until the Error box is up (10 s at most).
+wait_box() {
+    local i
+    for i in $(seq 1 200); do
+        xwininfo -root -children 2>/dev/null | grep -qF '"Error"' && return 0
+        kill -0 "$APP_PID" 2>/dev/null || fail "the program ended before its Error box"
+        sleep 0.05
+    done
+    fail "no Error box appeared"
+}
+
+SDL_AUDIODRIVER=no-such-driver "$app" >"$E2E_TMP/app.log" 2>&1 &
+APP_PID=$!
+wait_for_window
+wait_box
+sleep 0.3 # a reader reads the box before pressing Return
+key Return
+closed=""
+for i in $(seq 1 40); do
+    xwininfo -root -children 2>/dev/null | grep -qF '"Error"' || { closed=1; break; }
+    sleep 0.05
+done
+[ -n "$closed" ] || fail "Return did not close the Error box (no window manager)"
+kill -0 "$APP_PID" 2>/dev/null || fail "the program ended when the box was closed"
+kill -TERM "$APP_PID"
+wait_exit 5
+[ "$EXIT_STATUS" = "0" ] || fail "SIGTERM after the box was closed: status $EXIT_STATUS, expected 0"
 echo "error box e2e passed"

@@ -86,5 +86,8 @@ void nativeWindowClosed();
 bool nativeKeysDown(bool (&down)[static_cast<int>(Key::Count)]);
 // True when the display has no hardware rendering at all (checked before trying a renderer).
 bool nativeSoftwareOnly();
+// The error box is up: gives it the focus when nobody else did (no window manager), so Return
+// closes it. True once the box was found (focused or not), false to be asked again.
+bool nativeFocusMessageBox();
 
 } // namespace platform::desktop

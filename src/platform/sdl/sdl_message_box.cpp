@@ -26,8 +26,13 @@ void messageBox(const char* caption, const char* text) {
         SDL_TLSCleanup();
         done->store(true);
     });
-    while (!done->load() && !quitSignalled())
+    // The box's window appears a little after the call; it is looked for every 50 ms for 2 s.
+    int focusTries = 40;
+    for (int tick = 0; !done->load() && !quitSignalled(); ++tick) {
+        if (focusTries > 0 && tick % 5 == 4)
+            focusTries = desktop::nativeFocusMessageBox() ? 0 : focusTries - 1;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     if (!done->load()) {
         // SDL waits for the box's child process, retrying through signals. Ending that child ends
         // the wait: the box call then returns at once.

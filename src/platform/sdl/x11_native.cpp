@@ -1,4 +1,5 @@
-// The X11 side of the desktop platform: the server's key map and whether it renders in hardware.
+// The X11 side of the desktop platform: the server's key map, whether it renders in hardware, and
+// the focus for the error box.
 #include "platform/sdl/desktop.h"
 
 #include <SDL_syswm.h>
@@ -6,8 +7,11 @@
 
 namespace {
 
-// The X server's connection when SDL runs on X11.
+// The X server's connection when SDL runs on X11, and the program's window on it.
 Display* x11 = nullptr;
+Window x11Window = 0;
+
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
 // The X key symbols of platform::Key, in its order.
 const KeySym KeySyms[static_cast<int>(platform::Key::Count)] = {
@@ -22,11 +26,50 @@ namespace platform::desktop {
 void nativeWindowOpened(SDL_Window* window) {
     SDL_SysWMinfo wm;
     SDL_VERSION(&wm.version);
-    if (SDL_GetWindowWMInfo(window, &wm) == SDL_TRUE && wm.subsystem == SDL_SYSWM_X11)
+    if (SDL_GetWindowWMInfo(window, &wm) == SDL_TRUE && wm.subsystem == SDL_SYSWM_X11) {
         x11 = wm.info.x11.display;
+        x11Window = wm.info.x11.window;
+    }
 }
 
-void nativeWindowClosed() { x11 = nullptr; }
+void nativeWindowClosed() {
+    x11 = nullptr;
+    x11Window = 0;
+}
+
+bool nativeFocusMessageBox() {
+    if (!x11 || !x11Window) return true;
+    // A connection of our own: SDL's belongs to the thread that shows the box.
+    Display* d = XOpenDisplay(XDisplayString(x11));
+    if (!d) return true;
+    // The box may close between the look and the focus change; that error means only "too late".
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    bool handled = false;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !handled; ++i) {
+            Window owner = 0;
+            XWindowAttributes attributes;
+            if (!XGetTransientForHint(d, children[i], &owner) || owner != x11Window) continue;
+            if (!XGetWindowAttributes(d, children[i], &attributes) || attributes.map_state != IsViewable)
+                continue;
+            // Without a window manager the focus stays on the program's window and Return never
+            // reaches the box. A focus the reader gave to some other window is left alone.
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(d, &focus, &revert);
+            if (focus == x11Window || focus == None || focus == PointerRoot)
+                XSetInputFocus(d, children[i], RevertToParent, CurrentTime);
+            handled = true;
+        }
+        if (children) XFree(children);
+    }
+    XSync(d, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(d);
+    return handled;
+}
 
 bool nativeKeysDown(bool (&down)[static_cast<int>(Key::Count)]) {
     if (!x11) return false;
