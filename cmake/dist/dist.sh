@@ -23,18 +23,20 @@ rm -f "$out/SHA256SUMS"
 
 [ -f "$out/$linux" ] || die "$out/$linux is missing (cmake/dist/linux.sh makes it)"
 [ -f "$exe" ] || die "$exe is missing (make windows makes it)"
-[ -f "$web/index.html" ] && [ -f "$web/index.js" ] && [ -f "$web/index.wasm" ] ||
-  die "$web holds no browser edition (make web makes it)"
+[ -f "$web/.quillmere-web" ] || die "$web holds no browser edition (make web makes it)"
 [ -f "$site/index.html" ] || die "$site holds no exported site (make export makes it)"
 
 pack "$out/$windows" "${windows%.zip}" "quillmere.exe=$exe" "README.txt=$src/cmake/dist/README-windows.txt"
 
-# The page's own files with their precompressed forms (.gz, .br), nothing else of the folder.
+# The files the web build lists as its own (the page, its scripts and module, each with its
+# precompressed forms), nothing else of the folder.
 web_files=()
-for f in "$web"/index.* "$web"/quill-*.js*; do # quill-*.js: the page's audio module and worklet
-  [ -e "$f" ] || continue
-  web_files+=("$(basename "$f")=$f")
-done
+while IFS= read -r f; do
+  case "$f" in "" | */* | .*) die "$web/.quillmere-web lists '$f', not a file of the folder" ;; esac
+  [ -f "$web/$f" ] || die "$web/$f is missing (make web makes it)"
+  web_files+=("$f=$web/$f")
+done <"$web/.quillmere-web"
+[ ${#web_files[@]} -gt 0 ] || die "$web/.quillmere-web lists no files"
 pack "$out/$browser" "${browser%.zip}" "${web_files[@]}" "README.txt=$src/cmake/dist/README-web.txt"
 
 pack "$out/$export" "${export%.zip}" ".=$site" "README.txt=$src/cmake/dist/README-site.txt"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The release packer over small stand-ins for the four editions: every archive holds its edition
 # and a README under one top folder, SHA256SUMS verifies, a foreign file in the folder survives,
-# the same inputs give the same bytes, and a missing edition fails with no SHA256SUMS left.
+# only the files the web build lists go into its zip, the same inputs give the same bytes, and a
+# missing edition fails with no SHA256SUMS left.
 set -u
 src=$(cd "$(dirname "$0")/../.." && pwd)
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quillmere-dist.XXXXXX")
@@ -11,7 +12,10 @@ version=$(head -n1 "$src/VERSION")
 
 mkdir -p "$tmp/in/web" "$tmp/in/site/tunes" "$tmp/out"
 printf 'MZ exe' >"$tmp/in/quillmere.exe"
-for f in index.html index.js index.wasm index.wasm.br index.js.gz; do echo "$f" >"$tmp/in/web/$f"; done
+for f in index.html index.js index.wasm index.wasm.br index.js.gz quill-audio.js; do
+    echo "$f" >"$tmp/in/web/$f"
+    echo "$f" >>"$tmp/in/web/.quillmere-web" # the web build's list of its own files
+done
 echo foreign >"$tmp/in/web/notes.txt"
 echo '<!doctype html>' >"$tmp/in/site/index.html"
 echo psid >"$tmp/in/site/tunes/tune01.sid"
@@ -32,7 +36,7 @@ listing() { unzip -Z1 "$tmp/out/$1" | sort | tr '\n' ' '; }
 w="quillmere-$version-windows-x86_64"
 [ "$(listing "$w.zip")" = "$w/README.txt $w/quillmere.exe " ] || fail "$w.zip holds: $(listing "$w.zip")"
 w="quillmere-$version-web"
-[ "$(listing "$w.zip")" = "$w/README.txt $w/index.html $w/index.js $w/index.js.gz $w/index.wasm $w/index.wasm.br " ] ||
+[ "$(listing "$w.zip")" = "$w/README.txt $w/index.html $w/index.js $w/index.js.gz $w/index.wasm $w/index.wasm.br $w/quill-audio.js " ] ||
     fail "$w.zip holds: $(listing "$w.zip")"
 w="quillmere-$version-site"
 [ "$(listing "$w.zip")" = "$w/README.txt $w/index.html $w/tunes/tune01.sid " ] || fail "$w.zip holds: $(listing "$w.zip")"
