@@ -9,9 +9,9 @@
 
 // A skin picture: its palette, one index per pixel, and the background rendered from them.
 struct SkinPicture {
-    uint32_t palette[256] = {};  // entry i = 0x00RRGGBB
-    std::vector<uint32_t> image; // row-major, row stride SkinPictures::skinImageWidth
-    FrameBuffer background;      // written by renderSkinBackgrounds, copied by restoreBackground
+    uint32_t palette[256] = {}; // entry i = 0x00RRGGBB
+    std::vector<uint8_t> image; // palette indices, row-major, row stride SkinPictures::skinImageWidth
+    FrameBuffer background;     // written by renderSkinBackgrounds, copied by restoreBackground
 };
 
 // Arguments of blendRect after the rectangle: weight alpha/256 of (red, green, blue).

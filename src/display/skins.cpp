@@ -105,10 +105,10 @@ void renderSkinBackgrounds(int sx, int sy, int w, int h, int dx, int dy) {
         const size_t s = size_t(stride) * size_t(sy + i) + size_t(sx);
         uint32_t* g = grunge.background.row(dy + i) + dx;
         uint32_t* c = carbon.background.row(dy + i) + dx;
+        // Byte indices cannot leave the 256-entry palettes.
         for (int j = 0; j <= w; ++j) {
-            // Indices are bytes when decoded; the mask keeps a stray value inside the palette.
-            g[j] = grunge.palette[grunge.image[s + j] & 0xFFu];
-            c[j] = carbon.palette[carbon.image[s + j] & 0xFFu];
+            g[j] = grunge.palette[grunge.image[s + j]];
+            c[j] = carbon.palette[carbon.image[s + j]];
         }
     }
 }

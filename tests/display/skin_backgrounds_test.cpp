@@ -58,8 +58,8 @@ TEST_F(SkinBackgrounds, PaletteBytesAreUsedUnscaledRedFirst) {
 
 TEST_F(SkinBackgrounds, IndicesAreWidenedAndCarbonFollowsGrunge) {
     for (int p : {0, 1, 250, 251, 799, 800, 479999}) {
-        EXPECT_EQ(skinState.grungePicture.image[size_t(p)], uint32_t(p % 251)) << p;
-        EXPECT_EQ(skinState.carbonPicture.image[size_t(p)], uint32_t(p % 256)) << p;
+        EXPECT_EQ(skinState.grungePicture.image[size_t(p)], p % 251) << p;
+        EXPECT_EQ(skinState.carbonPicture.image[size_t(p)], p % 256) << p;
     }
 }
 
