@@ -13,8 +13,19 @@ const [webDir, servePy] = process.argv.slice(2);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const tick = Number(execFileSync('getconf', ['CLK_TCK']).toString().trim()) || 100;
 
-// CPU seconds of a process and all its descendants.
-function treeCpu(root) {
+function kindOf(pid) {
+  try {
+    const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+    const m = /--type=([a-z-]+)/.exec(cmd);
+    const sub = /--utility-sub-type=([\w.]+)/.exec(cmd);
+    return m ? (sub ? sub[1].split('.').pop() : m[1]) : 'browser';
+  } catch (e) {
+    return 'gone';
+  }
+}
+
+// CPU seconds of a process and all its descendants, in all and by process kind.
+function treeCpu(root, kinds = null) {
   const stats = new Map();
   for (const name of fs.readdirSync('/proc')) {
     if (!/^\d+$/.test(name)) continue;
@@ -35,23 +46,35 @@ function treeCpu(root) {
         grew = true;
       }
   }
-  for (const pid of want) total += stats.has(pid) ? stats.get(pid).cpu : 0;
+  for (const pid of want) {
+    const c = stats.has(pid) ? stats.get(pid).cpu : 0;
+    total += c;
+    if (kinds) {
+      const k = kindOf(pid);
+      kinds[k] = (kinds[k] || 0) + c;
+    }
+  }
   return total;
 }
 
+// Percent of a core over the span, in all and by process kind ("renderer 20.1, gpu-process 9.3").
 async function span(pid, seconds) {
-  const c0 = treeCpu(pid), t0 = Date.now();
+  const k0 = {}, k1 = {};
+  const c0 = treeCpu(pid, k0), t0 = Date.now();
   await sleep(seconds * 1000);
-  return 100 * (treeCpu(pid) - c0) / ((Date.now() - t0) / 1000);
+  const c1 = treeCpu(pid, k1), wall = (Date.now() - t0) / 1000;
+  const parts = Object.keys(k1).map((k) => `${k} ${(100 * (k1[k] - (k0[k] || 0)) / wall).toFixed(1)}`).join(', ');
+  return {total: 100 * (c1 - c0) / wall, parts};
 }
 
 async function main() {
   const server = spawn('/usr/bin/python3', [servePy, webDir, '0'], {stdio: ['ignore', 'pipe', 'inherit']});
   const port = await new Promise((resolve) => server.stdout.once('data', (d) => resolve(parseInt(d, 10))));
+  process.on('exit', () => server.kill());
   const args = ['--headless=new', '--no-first-run', '--disable-extensions', '--disable-background-networking',
                 '--autoplay-policy=no-user-gesture-required'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: process.env.QUILL_CHROMIUM || 'chromium', args, headless: true});
+  const browser = await puppeteer.launch({executablePath: process.env.QUILL_CHROMIUM || execFileSync('sh', ['-c', 'command -v chromium']).toString().trim(), args, headless: true});
   try {
     const page = await browser.newPage();
     await page.setViewport({width: 832, height: 624}); // 4 % larger than the picture
@@ -67,10 +90,10 @@ async function main() {
     const viewer = await span(pid, 10);
     const backing = await page.$eval('#screen', (c) => `${c.width}x${c.height}`);
     console.log(`browser CPU (all Chromium processes), window 832x624, canvas ${backing}:`);
-    console.log(`  intro  ${intro.toFixed(1)} % of a core`);
-    console.log(`  viewer ${viewer.toFixed(1)} % of a core (music playing, nothing moving but the chrome)`);
-    const ratio = viewer / intro;
-    console.log(`  viewer / intro = ${(100 * ratio).toFixed(0)} % (target <= 40 %), viewer ${viewer < 20 ? 'under' : 'OVER'} 20 % of a core`);
+    console.log(`  intro  ${intro.total.toFixed(1)} % of a core (${intro.parts})`);
+    console.log(`  viewer ${viewer.total.toFixed(1)} % of a core (${viewer.parts}; music playing, nothing moving but the chrome)`);
+    const ratio = viewer.total / intro.total;
+    console.log(`  viewer / intro = ${(100 * ratio).toFixed(0)} % (target <= 40 %), viewer ${viewer.total < 20 ? 'under' : 'OVER'} 20 % of a core`);
   } finally {
     await browser.close();
     server.kill();

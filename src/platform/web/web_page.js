@@ -33,9 +33,8 @@ Module.noInitialRun = true;
     factor: 1,
     width: 800,
     height: 600,
-    rows: null,     // the program's RGBA frame in its memory: address, and the rows not yet shown
-    dirtyTop: 0,
-    dirtyBottom: 0,
+    rows: null,     // the program's RGBA frame in its memory
+    dirty: null,    // 1 for each row not yet shown
     drawPending: false,
     nextFrameAt: 0,
     streams: {},
@@ -199,16 +198,15 @@ Module.noInitialRun = true;
     q.events.push([Activate, 1, 0]);
   };
 
-  // Hands the rows [top, bottom) of the program's RGBA frame at address rgba to the canvas at the
-  // next paint; rows shown together are uploaded once. The test flavour draws at once.
-  q.showRows = function (rgba, top, bottom) {
+  // Hands the rows of the bands (count pairs [first, last) at address bands) of the program's RGBA
+  // frame at address rgba to the canvas at the next paint; rows shown again before it are uploaded
+  // once. The test flavour draws at once.
+  q.showRows = function (rgba, bands, count) {
     q.rows = rgba;
-    if (q.dirtyBottom <= q.dirtyTop) {
-      q.dirtyTop = top;
-      q.dirtyBottom = bottom;
-    } else {
-      q.dirtyTop = Math.min(q.dirtyTop, top);
-      q.dirtyBottom = Math.max(q.dirtyBottom, bottom);
+    if (!q.dirty || q.dirty.length !== q.height) q.dirty = new Uint8Array(q.height);
+    for (var i = 0; i < count; ++i) {
+      var first = HEAP32[(bands >> 2) + 2 * i], last = HEAP32[(bands >> 2) + 2 * i + 1];
+      q.dirty.fill(1, Math.max(0, first), Math.min(q.height, last));
     }
     if (q.test) draw();
     else if (!q.drawPending) {
@@ -217,16 +215,24 @@ Module.noInitialRun = true;
     }
   };
 
+  // Each run of changed rows on its own: the status line, the analyzer and a page's animated rule
+  // are far apart, and the rows between them have not changed.
   function draw() {
     q.drawPending = false;
-    var top = q.dirtyTop, bottom = q.dirtyBottom;
-    if (bottom <= top || !q.context) return;
-    q.dirtyTop = q.dirtyBottom = 0;
-    var row = q.width * 4;
-    q.image.data.set(HEAPU8.subarray(q.rows + top * row, q.rows + bottom * row), top * row);
-    q.context.putImageData(q.image, 0, 0, 0, top, q.width, bottom - top);
-    var f = q.factor;
-    if (f > 1) q.screen.drawImage(q.picture, 0, top, q.width, bottom - top, 0, top * f, q.width * f, (bottom - top) * f);
+    if (!q.context || !q.dirty) return;
+    var row = q.width * 4, f = q.factor, d = q.dirty;
+    for (var top = 0; top < q.height;) {
+      if (!d[top]) {
+        ++top;
+        continue;
+      }
+      var bottom = top;
+      while (bottom < q.height && d[bottom]) d[bottom++] = 0;
+      q.image.data.set(HEAPU8.subarray(q.rows + top * row, q.rows + bottom * row), top * row);
+      q.context.putImageData(q.image, 0, 0, 0, top, q.width, bottom - top);
+      if (f > 1) q.screen.drawImage(q.picture, 0, top, q.width, bottom - top, 0, top * f, q.width * f, (bottom - top) * f);
+      top = bottom;
+    }
     ++q.uploads;
   }
 
