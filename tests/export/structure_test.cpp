@@ -105,6 +105,7 @@ TEST(ExportStructure, APageSplitsIntoHeadingsNamesTablesAndText) {
     EXPECT_EQ(blocks[3].name, U"OAKTONE");
     // Columns: a name with a space stays one cell; numbers right-aligned under their headings.
     EXPECT_EQ(blocks[5].cells, (std::vector<int>{0, 6, 19, 26, 32}));
+    EXPECT_EQ(blocks[5].rowHeader, 1); // the groups name the rows; the places have no letters
 }
 
 TEST(ExportStructure, AnchorsAreLowerCaseWords) {

@@ -525,20 +525,24 @@ std::string squeezed(const std::u32string& text) {
 
 std::string tableHtml(const Block& b) {
     const int columns = static_cast<int>(b.cells.size());
-    auto row = [&](int line, const char* cell) {
+    auto row = [&](int line, bool header) {
         std::string tr = "<tr>";
         for (int k = 0; k < columns; ++k) {
             const int from = b.cells[k] + 1, to = k + 1 < columns ? b.cells[k + 1] : PageColumns - 1;
-            tr += std::string("<") + cell + (cell[1] == 'h' ? " scope=\"col\">" : ">") +
+            const char* cell = header ? "th" : k == b.rowHeader ? "th" : "td";
+            tr += std::string("<") + cell +
+                  (header             ? " scope=\"col\">"
+                   : k == b.rowHeader ? " scope=\"row\">"
+                                      : ">") +
                   lineHtml(cellsOf(line), blankGlyph, from, to, k + 1 < columns) + "</" + cell + ">";
         }
         return tr + "</tr>\n";
     };
-    std::string html = "<table class=\"chart\">\n<thead>\n" + row(b.first, "th") +
+    std::string html = "<table class=\"chart\">\n<thead>\n" + row(b.first, true) +
                        "<tr class=\"gap\" aria-hidden=\"true\"><td colspan=\"" + std::to_string(columns) +
                        "\"></td></tr>\n</thead>\n<tbody>\n";
     for (int line = b.first + 2; line < b.first + b.count; ++line)
-        html += row(line, "td");
+        html += row(line, false);
     return html + "</tbody>\n</table>";
 }
 

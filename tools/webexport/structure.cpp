@@ -156,6 +156,23 @@ int tableAt(const std::vector<LineText>& lines, int i, std::vector<int>& cells) 
     return end - i;
 }
 
+// The first column in which every row with anything in it has a letter: the names of the rows.
+int namingColumn(const std::vector<LineText>& lines, const Block& table) {
+    const int columns = static_cast<int>(table.cells.size());
+    for (int k = 0; k < columns; ++k) {
+        const int from = table.cells[k], to = k + 1 < columns ? table.cells[k + 1] : Columns;
+        int named = 0, filled = 0;
+        for (int l = table.first + 2; l < table.first + table.count; ++l) {
+            const std::u32string cell = lines[l].text.substr(from, to - from);
+            if (blankText(cell)) continue;
+            ++filled;
+            named += hasUpper(cell, 1) || hasLower(cell);
+        }
+        if (filled && named == filled) return k;
+    }
+    return -1;
+}
+
 } // namespace
 
 bool decorative(char32_t c) { return (c >= 0x2500 && c <= 0x259F) || c == 0x25A0; }
@@ -208,6 +225,7 @@ std::vector<Block> pageBlocks(const std::vector<LineText>& lines) {
         std::vector<int> cells;
         if (const int count = tableAt(lines, i, cells)) {
             blocks.push_back({BlockKind::Table, i, count, 0, {}, std::move(cells)});
+            blocks.back().rowHeader = namingColumn(lines, blocks.back());
             i += count;
             continue;
         }

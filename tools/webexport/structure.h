@@ -22,6 +22,7 @@ struct Block {
     int level = 0;            // heading level (2 or 3) of Heading and BigName blocks
     std::u32string name;      // BigName: the word the letters spell
     std::vector<int> cells;   // Table: the first position (0-based) of each column; row 0 is the header
+    int rowHeader = -1;       // Table: the column that names each row (the first with words), or -1
 };
 
 // The word four lines of block letters spell (upper case, digits, spaces), or nothing when the lines
