@@ -32,31 +32,48 @@ fi
 
 log() { echo "linux-libs: $*" >&2; }
 
-# A private apt configuration with a deb-src entry for the mirror and keyring the machine uses.
+# A private apt configuration with deb-src entries for the suites the machine installs from (its
+# -dev packages may come from bookworm-updates or the security suite), same mirrors and keyrings.
 apt_dir="$cache/apt"
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$cache/sources"
-mirror=$(sed -n 's/^URIs: *\([^ ]*\).*/\1/p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n1)
-mirror="${mirror:-http://deb.debian.org/debian}"
-echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror bookworm main" \
-  >"$apt_dir/sources.list"
-apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=-"
+mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/sources.list.d" "$cache/sources"
+if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+  sed 's/^Types: *deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$apt_dir/wanted.sources"
+else
+  printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm bookworm-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+    >"$apt_dir/wanted.sources"
+fi
+# Other sources than last time: their index must be fetched again.
+if ! cmp -s "$apt_dir/wanted.sources" "$apt_dir/sources.list.d/debian.sources"; then
+  mv -f "$apt_dir/wanted.sources" "$apt_dir/sources.list.d/debian.sources"
+  rm -f "$apt_dir/lists/.updated"
+fi
+: >"$apt_dir/empty.list"
+apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/empty.list" -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
   -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o "APT::Sandbox::User=$(id -un)")
 
 # Fetches a source package (apt checks every file against the signed source index) and unpacks
 # it with Debian's patches applied; dpkg-source checks each tarball against the .dsc again, so a
-# damaged file in the cache is refused rather than built.
-unpack() { # package version destination
-  local dsc="$cache/sources/${1}_${2#*:}.dsc"
-  if [ ! -f "$dsc" ]; then
-    log "fetching $1 $2 from Debian's source packages"
-    if [ ! -f "$apt_dir/lists/.updated" ]; then
-      apt-get -qq "${apt_opts[@]}" update >&2
-      touch "$apt_dir/lists/.updated"
-    fi
-    (cd "$cache/sources" && apt-get -qq "${apt_opts[@]}" source --download-only "$1=$2" >&2)
+# damaged file in the cache is refused, dropped and fetched once more rather than built.
+fetch() { # package version
+  log "fetching $1 $2 from Debian's source packages"
+  if [ ! -f "$apt_dir/lists/.updated" ]; then
+    apt-get -qq "${apt_opts[@]}" update >&2
+    touch "$apt_dir/lists/.updated"
   fi
-  dpkg-source --require-strong-checksums -x "$dsc" "$3" >"$3.log" 2>&1 ||
-    { cat "$3.log" >&2; log "could not unpack $1 $2"; exit 1; }
+  (cd "$cache/sources" && apt-get -qq "${apt_opts[@]}" source --download-only "$1=$2" >&2)
+}
+unpack() { # package version destination
+  local dsc="$cache/sources/${1}_${2#*:}.dsc" try
+  for try in 1 2; do
+    [ -f "$dsc" ] || fetch "$1" "$2"
+    rm -rf "$3"
+    if dpkg-source --require-strong-checksums -x "$dsc" "$3" >"$3.log" 2>&1; then return 0; fi
+    log "the cached sources of $1 $2 do not match their .dsc:"
+    grep -i "error" "$3.log" >&2 || cat "$3.log" >&2
+    rm -f "$cache/sources/${1}_"*
+  done
+  log "could not unpack $1 $2"
+  exit 1
 }
 
 work="$cache/work"
