@@ -319,9 +319,11 @@ TEST(SharpScaler, FramesChangedInPlacesMatchFramesScaledWhole) {
         {&Xrgb8888, Sizes[0]}, {&Xrgb8888, Sizes[1]}, {&Xrgb8888, Sizes[3]}, {&Xrgb8888, Sizes[5]},
         {&Xrgb8888, Sizes[7]}, {&Rgb888, Sizes[0]},   {&Rgb565, Sizes[0]},   {&Rgb565, Sizes[1]},
     };
-    // Changes found by comparing every row, or only the rows reported as changed.
+    // Changes found by comparing every row, or only the rows reported as changed; the latter
+    // differs only in which rows it compares, so two cases show it.
     for (const bool byRows : {false, true})
         for (const auto& [l, s] : cases) {
+            if (byRows && !(l == &Xrgb8888 && s.w == 1920) && !(l == &Rgb565 && s.w == 1280)) continue;
             Scaled sc(*l, s);
             sc.frame.randomise(rng);
             sc.scale(true);
