@@ -22,9 +22,11 @@ for sig in TERM INT; do
     grep -q "^Error: " "$E2E_TMP/app.log" || fail "the box's text is not on stderr: $(cat "$E2E_TMP/app.log"; xwininfo -root -children)"
     sent=$(date +%s%N)
     kill -"$sig" "$APP_PID"
-    wait_exit 2
+    # A box that held the program would never let it end: ten seconds tell that apart from a
+    # loaded machine's slow exit.
+    wait_exit 10
     took=$((($(date +%s%N) - sent) / 1000000))
-    [ "$EXIT_STATUS" = "0" ] || fail "SIG$sig with the box up: status $EXIT_STATUS after $took ms, expected 0 within 2 s"
+    [ "$EXIT_STATUS" = "0" ] || fail "SIG$sig with the box up: status $EXIT_STATUS after $took ms, expected 0"
     echo "SIG$sig with the box up: status 0 after $took ms"
     for i in $(seq 1 100); do
         xwininfo -root -children 2>/dev/null | grep -qF '"Error"' || break

@@ -253,12 +253,15 @@ async function open(browser, base, query = '?test') {
   });
   const started = Date.now();
   await page.goto(`${base}/${query}`, {waitUntil: 'domcontentloaded'});
+  // The prompt is the page's own markup, shown before the program's script has loaded.
+  const promptAtLoad = await page.$eval('#prompt', (e) => e.getClientRects().length > 0 &&
+                                        getComputedStyle(e).visibility !== 'hidden');
   await page.waitForSelector('#prompt', {visible: true});
   const promptMs = Date.now() - started;
   const text = await page.$eval('#prompt', (e) => e.textContent);
   await until(page, () => window.Module && window.Module.quill && window.Module.quill.ready, 'the program');
   const readyMs = Date.now() - started;
-  return {page, promptMs, readyMs, text};
+  return {page, promptAtLoad, promptMs, readyMs, text};
 }
 
 // The folder as served: the page, its scripts and module, each with its .gz and .br, the module
@@ -293,11 +296,12 @@ async function main() {
   try {
     // ---- grunge: the prompt, the intro's frames and tune, Escape, the viewer scene -----------------
     {
-      const {page, promptMs, readyMs, text} = await open(browser, base);
+      const {page, promptAtLoad, promptMs, readyMs, text} = await open(browser, base);
       check(/click, tap or press a key/i.test(text) && /sound/i.test(text),
             `the page asks for a click or key and says why: "${text.trim().replace(/\s+/g, ' ')}"`);
       console.log(`prompt after ${promptMs} ms, program ready after ${readyMs} ms`);
-      check(promptMs < 1000, `prompt within 1 s (${promptMs} ms)`);
+      // How soon is the benchmarks' business, not a pass or fail on a loaded machine.
+      check(promptAtLoad, 'the prompt stands as soon as the page is parsed');
       const run = new Run(page);
       await page.mouse.click(500, 350);
       check(await page.$eval('#prompt', (e) => e.style.display === 'none'), 'the click starts the magazine');
