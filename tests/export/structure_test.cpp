@@ -82,6 +82,8 @@ TEST(ExportStructure, APageSplitsIntoHeadingsNamesTablesAndText) {
         line("  1. A SECTION"),
         line(""),
         line("  NOT A HEADING: it has small letters"),
+        line(""),
+        line("  ALL GROUPS     28  25  32   85"), // figures: a row of totals
     };
     page.insert(page.end(), rest.begin(), rest.end());
     const std::vector<Block> blocks = webexport::pageBlocks(page);
@@ -91,7 +93,7 @@ TEST(ExportStructure, APageSplitsIntoHeadingsNamesTablesAndText) {
     } const want[] = {
         {BlockKind::Text, 0, 1, 0},    {BlockKind::Heading, 1, 1, 2},  {BlockKind::Text, 2, 2, 0},
         {BlockKind::BigName, 4, 4, 3}, {BlockKind::Text, 8, 1, 0},     {BlockKind::Table, 9, 4, 0},
-        {BlockKind::Text, 13, 1, 0},   {BlockKind::Heading, 14, 1, 3}, {BlockKind::Text, 15, 2, 0},
+        {BlockKind::Text, 13, 1, 0},   {BlockKind::Heading, 14, 1, 3}, {BlockKind::Text, 15, 4, 0},
     };
     ASSERT_EQ(blocks.size(), std::size(want));
     for (size_t i = 0; i < blocks.size(); ++i) {

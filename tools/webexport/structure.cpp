@@ -106,6 +106,14 @@ bool hasDecoration(const std::u32string& t) {
     return false;
 }
 
+// Runs of digits: a line of many figures is a row of totals, not a heading.
+int numberCount(const std::u32string& t) {
+    int n = 0;
+    for (size_t i = 0; i < t.size(); ++i)
+        if (t[i] >= U'0' && t[i] <= U'9' && (i == 0 || t[i - 1] < U'0' || t[i - 1] > U'9')) ++n;
+    return n;
+}
+
 // Words of the header: runs separated by spaces.
 int wordCount(const std::u32string& t) {
     int n = 0;
@@ -233,7 +241,7 @@ std::vector<Block> pageBlocks(const std::vector<LineText>& lines) {
         const bool alone =
             (i == 0 || blankText(lines[i - 1].text)) && (i + 1 == n || blankText(lines[i + 1].text));
         if (alone && l.allBold && !blankText(l.text) && hasUpper(l.text, 2) && !hasLower(l.text) &&
-            !hasDecoration(l.text)) {
+            !hasDecoration(l.text) && numberCount(l.text) <= 2) {
             blocks.push_back({BlockKind::Heading, i, 1, titled ? 3 : 2, {}, {}});
             titled = true;
         } else {
