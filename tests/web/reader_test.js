@@ -215,6 +215,55 @@ async function main() {
       await page.close();
       void box;
     }
+    // ---- loading: progress, plain failures, no JavaScript ----------------------------------------
+    {
+      // At 16 Mbit/s the module takes about a second: the prompt shows how far it has come.
+      const page = await browser.newPage();
+      const client = await page.target().createCDPSession();
+      await client.send('Network.enable');
+      await client.send('Network.emulateNetworkConditions',
+                        {offline: false, latency: 20, downloadThroughput: 2e6, uploadThroughput: 2e6});
+      await page.goto(`${ship.base}/`, {waitUntil: 'domcontentloaded'});
+      const seen = new Set();
+      for (let i = 0; i < 200 && !(await page.evaluate(() => window.Module && Module.quill && Module.quill.ready)); ++i) {
+        seen.add(await page.$eval('#loading-text', (e) => e.textContent));
+        await sleep(25);
+      }
+      const parts = [...seen].filter((t) => / \d+ %$/.test(t));
+      check(parts.length >= 2, `loading shows its progress (${parts.slice(0, 4).join(' | ')})`);
+      await page.close();
+    }
+    {
+      const page = await browser.newPage();
+      await page.goto('file://' + path.resolve(shipDir, 'index.html'));
+      const text = await page.$eval('#failure', (e) => getComputedStyle(e).display !== 'none' ? e.textContent : '');
+      check(/web server/.test(text), `opened as a file, the page says it must be served ("${text.slice(0, 60)}...")`);
+      await page.close();
+    }
+    {
+      const missing = fs.mkdtempSync(path.join(require('os').tmpdir(), 'quill-missing-'));
+      for (const f of ['index.html', 'index.js', 'quill-audio.js', 'quill-worklet.js']) fs.copyFileSync(path.join(shipDir, f), path.join(missing, f));
+      const bare = await serve(missing);
+      const page = await browser.newPage();
+      await page.goto(`${bare.base}/`);
+      const text = await until(page, () => {
+        const f = document.getElementById('failure');
+        return getComputedStyle(f).display !== 'none' && f.textContent;
+      }, 'the failure message').catch(() => '');
+      check(/could not be loaded.*404/.test(text), `a missing module is said plainly ("${text}")`);
+      await page.close();
+      bare.child.kill();
+      fs.rmSync(missing, {recursive: true});
+    }
+    {
+      const page = await browser.newPage();
+      await page.setJavaScriptEnabled(false);
+      await page.goto(`${ship.base}/`);
+      const text = await page.$eval('noscript', (e) => e.textContent).catch(() => '');
+      const shown = await page.evaluate(() => document.body.innerText);
+      check(/needs JavaScript/.test(text) && /needs JavaScript/.test(shown), 'without JavaScript the page says it needs it');
+      await page.close();
+    }
     // ---- Escape first, a 0 ms click, the end and the restart ---------------------------------------
     {
       const {page} = await open(browser, ship.base, '', {width: 1000, height: 700});
@@ -278,11 +327,16 @@ async function main() {
       const swiped = await steadyPanel(page, 'after the swipe');
       const d = shiftOf(before, swiped);
       check(Math.abs(d - 246) <= 48, `touch: a swipe of 160 CSS px scrolls the page ${d} picture px (about 246)`);
+      // A tap low on the scrollbar's track acts as a click there: the thumb, and the page, go down.
+      await page.touchscreen.tap(...at(783, 540));
+      const tapped = await steadyPanel(page, 'after the scrollbar tap');
+      const moved = shiftOf(swiped, tapped);
+      check(rowsDiffering(tapped, swiped) > 100, `touch: a tap on the scrollbar moves the page (${moved > 0 ? moved + ' px' : 'changed'})`);
       // Articles menu, left row 2 (page 13): its page replaces the editorial after the transition.
       await page.touchscreen.tap(...at(260, 78));
       await sleep(1000); // into the transition, which would otherwise pass for a still panel
       const opened = await steadyPanel(page, 'after the menu tap');
-      const changed = rowsDiffering(opened, swiped);
+      const changed = rowsDiffering(opened, tapped);
       check(changed > 100, `touch: a tap on a menu entry opens its page (${changed} panel rows changed)`);
       await page.close();
     }
