@@ -263,11 +263,29 @@ std::string withRows(const std::string& t, int& rows, int line) {
     return t.substr(0, colon);
 }
 
+// The steps among tokens: an @instrument or a ^glide only changes the step after it.
+bool isStep(const std::string& token) { return token[0] != '@' && token[0] != '^'; }
+
+size_t stepCount(const std::vector<std::string>& tokens) {
+    size_t n = 0;
+    for (const std::string& t : tokens)
+        n += isStep(t);
+    return n;
+}
+
+// Words other than steps ride along with them; this bound keeps a group of only those from
+// multiplying without limit.
+constexpr size_t MaxPatternWords = 4 * MaxPatternSteps;
+
 // Expands [ ... ]*N groups (nested at most MaxGroupDepth deep) in a pattern's steps; the steps
 // they make are counted before they are made, so a pattern never grows past MaxPatternSteps.
 std::vector<std::string> expandGroups(const std::vector<std::string>& tokens, size_t& i, int line,
                                       int depth) {
     std::vector<std::string> out;
+    size_t steps = 0;
+    auto tooMany = [&] {
+        fail(line, "the pattern expands to more than " + std::to_string(MaxPatternSteps) + " steps");
+    };
     while (i < tokens.size()) {
         const std::string& t = tokens[i++];
         if (t == "[") {
@@ -280,16 +298,20 @@ std::vector<std::string> expandGroups(const std::vector<std::string>& tokens, si
                 repeat = static_cast<int>(parseNumber(close.substr(2), 10, 1, 64, line, "repeat"));
             else if (close != "]")
                 fail(line, "a group ends with ] or ]*N");
-            if (out.size() + body.size() * static_cast<size_t>(repeat) > MaxPatternSteps)
-                fail(line, "the pattern expands to more than " + std::to_string(MaxPatternSteps) + " steps");
-            for (int k = 0; k < repeat; ++k)
+            const size_t bodySteps = stepCount(body), times = static_cast<size_t>(repeat);
+            if (steps + bodySteps * times > MaxPatternSteps) tooMany();
+            if (out.size() + body.size() * times > MaxPatternWords)
+                fail(line, "the pattern expands to more than " + std::to_string(MaxPatternWords) + " words");
+            for (size_t k = 0; k < times; ++k)
                 out.insert(out.end(), body.begin(), body.end());
+            steps += bodySteps * times;
         } else if (t[0] == ']') {
             if (depth == 0) fail(line, "] without [");
             return out;
         } else {
-            if (out.size() + 1 > MaxPatternSteps)
-                fail(line, "the pattern expands to more than " + std::to_string(MaxPatternSteps) + " steps");
+            if (isStep(t) && ++steps > MaxPatternSteps) tooMany();
+            if (out.size() + 1 > MaxPatternWords)
+                fail(line, "the pattern expands to more than " + std::to_string(MaxPatternWords) + " words");
             out.push_back(t);
         }
     }
