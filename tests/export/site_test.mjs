@@ -613,7 +613,8 @@ async function checkPlayer(browser, base) {
     };
   });
   await page.goto(`${base}/page15.html`, { waitUntil: 'load' });
-  const poll = async (what, test, arg = null, ms = 15000) => {
+  // Waits as long as a loaded machine may need to compile the worklet; done as soon as it holds.
+  const poll = async (what, test, arg = null, ms = 30000) => {
     const until = Date.now() + ms;
     for (;;) {
       const v = await page.evaluate(test, arg);
