@@ -6,6 +6,7 @@
 #include "chrome/mouse_state.h"
 #include "content/issue_content.h"
 #include "content/prepared_page.h"
+#include "display/display_window.h"
 #include "display/skins.h"
 #include "music/module_player.h"
 #include "music/music.h"
@@ -340,9 +341,14 @@ TEST_P(Soak, RandomInputKeepsEveryInvariant) {
         }
     });
 
+    // Every frame's report of changed rows is checked against the frame itself.
+    displayState.checkChanges = true;
     const int status = runQuillmere();
+    displayState.checkChanges = false;
     headless::setFrameHook(nullptr);
     ASSERT_TRUE(failure.empty()) << failure;
+    EXPECT_EQ(displayState.missedRows, 0)
+        << "seed " << run.seed << ": row " << displayState.firstMissedRow << " changed but was not reported";
     EXPECT_EQ(status, 0) << "seed " << run.seed;
     EXPECT_FALSE(platform::quitSignalled())
         << "seed " << run.seed << ": ended by the frame limit, not Escape";
