@@ -43,21 +43,11 @@ ${E_SYMBOL}_end:
   target_sources(${E_TARGET} PRIVATE ${out})
 endfunction()
 
-file(GLOB_RECURSE QUILL_CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
-list(FILTER QUILL_CORE_SOURCES EXCLUDE REGEX "/src/platform/")
-list(FILTER QUILL_CORE_SOURCES EXCLUDE REGEX "/src/app/main\\.cpp$")
-# Desktop-only sources have a _web.cpp in their stead (the SID player's emulation: libsidplay2
-# instead of libsidplayfp).
-list(FILTER QUILL_CORE_SOURCES EXCLUDE REGEX "_desktop\\.cpp$")
-add_library(core STATIC ${QUILL_CORE_SOURCES})
-target_include_directories(core PUBLIC ${CMAKE_SOURCE_DIR}/src)
+# The program's modules, with libsidplay2 under the SID player.
+set(QUILL_SID_LIBRARY sidplay2)
+include(${CMAKE_SOURCE_DIR}/src/CMakeLists.txt)
 target_include_directories(core SYSTEM PUBLIC ${QUILL_WEB_LIBS}/include)
 target_compile_definitions(core PUBLIC HAVE_UNIX)
-
-file(GLOB QUILL_SUBSYSTEM_LISTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*/CMakeLists.txt)
-foreach(sub_list ${QUILL_SUBSYSTEM_LISTS})
-  include(${sub_list})
-endforeach()
 
 set(QUILL_WEB_DIR ${CMAKE_SOURCE_DIR}/src/platform/web)
 

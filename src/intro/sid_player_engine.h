@@ -1,6 +1,7 @@
-// The emulation under the SID player, one per library: libsidplayfp on the desktop
-// (sid_player_desktop.cpp), libsidplay2 in the browser edition (sid_player_web.cpp). Start, stop and
-// the two buffers over it are the player's own and the same in both (sid_player.cpp).
+// The emulation under the SID player, one per library: libsidplayfp on the Linux desktop
+// (sid_engine_sidplayfp.cpp), libsidplay2 in the browser and Windows editions
+// (sid_engine_sidplay2.cpp). Start, stop and the two buffers over it are the player's own and the
+// same in both (sid_player.cpp).
 #pragma once
 
 #include <cstddef>
@@ -26,6 +27,6 @@ std::unique_ptr<SidEngine> openSidEngine(const uint8_t* image, size_t length, in
                                          std::string& error);
 
 // Where the audio fill runs on the program's only thread (the browser edition), start renders both
-// buffers itself, so a tune's first fill costs no more than a refill. Elsewhere the audio thread
-// renders them when output begins, and start renders nothing.
+// buffers itself, so a tune's first fill costs no more than a refill. Elsewhere (an audio thread,
+// whichever engine) the audio thread renders them when output begins, and start renders nothing.
 extern const bool SidStartRendersBuffers;

@@ -12,7 +12,7 @@ export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs" # emcc's optimiser
 libs=$("$src/cmake/web/build-libs.sh")
 tmp="$out.tmp.js"
 emcc -O2 -std=c++20 -DHAVE_UNIX -include "$src/src/platform/web/web_compat.h" -I "$src/src" -isystem "$libs/include" \
-  "$here/tune_player.cpp" "$src/src/intro/sid_player_web.cpp" \
+  "$here/tune_player.cpp" "$src/src/intro/sid_engine_sidplay2.cpp" \
   "$libs/lib/libxmp.a" "$libs/lib/libsidplay2.a" "$libs/lib/sidplay/builders/libresid-builder.a" \
   "$libs/lib/libresidc.a" \
   -sMODULARIZE=1 -sEXPORT_NAME=QuillmereTunePlayer -sSINGLE_FILE=1 -sENVIRONMENT=shell \

@@ -1,6 +1,6 @@
-// The SID player's emulation in the browser edition: libsidplay2 with reSID (PAL, 6581, mono
-// 44,100 Hz, sampled through reSID's resampling filter: see cmake/web/resid-resample.py), which
-// needs no set-up of its own before the first tune.
+// The SID player's emulation over libsidplay2 with reSID (PAL, 6581, mono 44,100 Hz, sampled
+// through reSID's resampling filter: see cmake/web/resid-resample.py), in the browser and Windows
+// editions; it needs no set-up of its own before the first tune.
 #include "intro/sid_player.h"
 #include "intro/sid_player_engine.h"
 
@@ -11,7 +11,12 @@
 #include <cmath>
 
 // The browser edition has one thread: the audio graph's fill runs between the program's yields.
+// Windows has an audio thread, as the Linux desktop has.
+#ifdef __EMSCRIPTEN__
 const bool SidStartRendersBuffers = true;
+#else
+const bool SidStartRendersBuffers = false;
+#endif
 
 namespace {
 

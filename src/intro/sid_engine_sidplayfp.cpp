@@ -1,4 +1,4 @@
-// The SID player's emulation on the desktop: libsidplayfp with reSIDfp, set up as the tune tools
+// The SID player's emulation on the Linux desktop: libsidplayfp with reSIDfp, set up as the tune tools
 // set it up (sid_emulation.h), and the library's one-time tables built on a thread of their own.
 #include "intro/sid_emulation.h"
 #include "intro/sid_player.h"
