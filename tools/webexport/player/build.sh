@@ -10,6 +10,11 @@ out=$2
 here="$src/tools/webexport/player"
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs" # emcc's optimiser needs Debian's acorn
 libs=$("$src/cmake/web/build-libs.sh")
+# Built again only when a source or the libraries changed.
+key=$(cat "$here/tune_player.cpp" "$here/worklet.js" "$src/src/intro/sid_engine_sidplay2.cpp" \
+  "$src/src/intro/sid_player_engine.h" "$src/src/intro/sid_player.h" "$src/src/platform/web/web_compat.h" \
+  "$0" | sha256sum | cut -c1-16)-$(basename "$libs")
+if [ -f "$out" ] && [ "$(cat "$out.key" 2>/dev/null)" = "$key" ]; then exit 0; fi
 tmp="$out.tmp.js"
 emcc -O2 -std=c++20 -DHAVE_UNIX -include "$src/src/platform/web/web_compat.h" -I "$src/src" -isystem "$libs/include" \
   "$here/tune_player.cpp" "$src/src/intro/sid_engine_sidplay2.cpp" \
@@ -20,3 +25,4 @@ emcc -O2 -std=c++20 -DHAVE_UNIX -include "$src/src/platform/web/web_compat.h" -I
   -sEXPORTED_FUNCTIONS=_tuneBuffer,_tuneLoad,_tuneRender,_tuneStop,_malloc \
   --extern-post-js "$here/worklet.js" -o "$tmp"
 mv -f "$tmp" "$out"
+echo "$key" >"$out.key"
