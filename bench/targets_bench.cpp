@@ -113,7 +113,7 @@ void introFrames(benchmark::State& state) {
 int longestPage() {
     fillIssuePages();
     int longest = 1, lines = -1;
-    for (int page = 1; page <= 20; ++page) {
+    for (int page = 1; page <= IssuePageCount; ++page) {
         preparePage(page);
         if (preparedPage.lineCount > lines) lines = preparedPage.lineCount, longest = page;
     }

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<pagec::Fault> faults;
     if (pagec::parsePage({"fuzz.txt", text}, page, faults)) {
         expect(faults.empty(), "accepted with faults");
-        expect(page.number >= pagec::FirstPage && page.number <= pagec::LastPage, "page number out of range");
+        expect(page.number >= pagec::FirstPage && page.number <= pagec::MaxPages, "page number out of range");
         expect(!page.lines.empty() && page.lines.size() <= pagec::MaxMarkerLine + 1,
                "page length out of range");
         expect(page.lines.back().text.rfind("<END>", 0) == 0, "accepted page without its end marker");

@@ -25,9 +25,11 @@
 #include "viewer/scrolling.h"
 #include "viewer/viewer_clock.h"
 
+#include <string>
+
 namespace {
 
-const char* const DisplayTitle = "QUILLMERE ISSUE 38 - the chart engine";
+const char* const DisplaySubtitle = " - the chart engine";
 
 bool shutdownRequested() { return platform::quitSignalled(); }
 
@@ -118,7 +120,8 @@ void shutDown() {
 int runQuillmere() {
     platform::initShutdownSignals();
     buildProgramTables();
-    if (!displayOpen(DisplayTitle, ScreenWidth, ScreenHeight)) return -1;
+    const std::string displayTitle = std::string(IssueTitle) + DisplaySubtitle;
+    if (!displayOpen(displayTitle.c_str(), ScreenWidth, ScreenHeight)) return -1;
     beginSidMachineSetUp();
     platform::hideSystemCursor();
 

@@ -22,8 +22,8 @@ void drawMenuText(std::string_view text, int x, int y, int colour) {
     drawText(text, x, y, MenuBox.left, MenuBox.right, MenuBox.top, MenuBox.bottom, 1, colour);
 }
 
-constexpr int ChartsPages[2][5] = {{1, 2, 3, 4, 5}, {6, 7, 8, 9, 0}};
-constexpr int ArticlesPages[2][5] = {{11, 13, 14, 15, 16}, {17, 18, 19, 20, 0}};
+constexpr int LeftRows = 5; // the right column's fifth row is the mode switch
+static_assert(IssueMenuRows == LeftRows + 4);
 
 MenuEntry& entry(int page) { return issueContent.menuEntries[page]; }
 
@@ -47,7 +47,7 @@ void drawColumn(int column) {
         if (e.enabled) drawMenuText(e.label, x, rowTop(k), 2);
     }
     if (column == 1)
-        drawMenuText(mode == MenuMode::Charts ? "> Articles Menu" : "> Charts Menu", MenuColumnX[1],
+        drawMenuText(mode == MenuMode::Charts ? IssueSwitchToArticles : IssueSwitchToCharts, MenuColumnX[1],
                      MenuModeSwitchLabelY, 1);
     constexpr int w = MenuHighlightWidth, h = MenuHighlightHeight;
     for (int k = 1; k <= 5; ++k) {
@@ -69,7 +69,9 @@ void drawColumn(int column) {
 } // namespace
 
 int menuRowPage(MenuMode mode, int column, int row) {
-    return mode == MenuMode::Charts ? ChartsPages[column][row - 1] : ArticlesPages[column][row - 1];
+    if (column == 1 && row == LeftRows) return 0;
+    const int* rows = mode == MenuMode::Charts ? IssueChartsMenu : IssueArticlesMenu;
+    return rows[column * LeftRows + row - 1];
 }
 
 void clearMenuSelection() {

@@ -8,38 +8,9 @@ IssueContent issueContent;
 namespace {
 
 const char* const StatusPrefix = "F1 To select 'Grunge' skin    F2 To select 'Carbon' skin   Selected song: ";
-const char* const MenuTitle = "QUILLMERE ISSUE 38";
 const char* const IntroTitleName = "*QUILLMERE*";
 // The scroller stands still for a while when this letter reaches the left edge.
 const char HoldMarker = 'a';
-
-struct MenuLabel {
-    int entry;
-    const char* label;
-    bool enabled;
-};
-
-// The help and rules pages' entries are opened by buttons, not by the menu, and keep no label.
-const MenuLabel MenuLabels[] = {
-    {1, "> Monthly Chart", true},
-    {2, "> Monthly Overview", true},
-    {3, "> Group Of The Month", true},
-    {4, "> Group Release Stats", true},
-    {5, "> Yearly Stats", true},
-    {6, "> Yearly Overview", true},
-    {7, "> Group Of The Year", true},
-    {8, "> Alltime Stats", true},
-    {9, "> Alltime Overview", true},
-    {11, "> This Issues Editorial", true},
-    {13, "> Credits For The Charts", true},
-    {14, "> Letters To The Editor", true},
-    {15, "> This Issues Music", true},
-    {16, "> Interview with you?", true},
-    {17, "> No Good Games for Xmas09?", false},
-    {18, "> Interview with you?", false},
-    {19, "> New ISO/DOX rules Status!", false},
-    {20, "> Article here", false},
-};
 
 const PageLine* lineAt(int line, int page) {
     if (line < 0 || line >= PageLineSlots || page < 0 || page >= PageSlots) return nullptr;
@@ -109,13 +80,14 @@ void setIssueTexts() {
         c.statusTexts[k] += c.tuneTitleLines[k];
     }
 
-    c.menuTitle = MenuTitle;
+    c.menuTitle = IssueTitle;
 
     for (MenuEntry& entry : c.menuEntries)
         entry = MenuEntry{};
-    for (const MenuLabel& m : MenuLabels) {
-        c.menuEntries[m.entry].label = m.label;
-        c.menuEntries[m.entry].enabled = m.enabled;
+    // Entries without a label (the help and rules pages, opened by buttons) stay disabled.
+    for (const IssueMenuLabel& m : IssueMenuLabels) {
+        c.menuEntries[m.page].label = m.label;
+        c.menuEntries[m.page].enabled = m.enabled;
     }
 
     for (MenuEntry& entry : c.menuEntries)

@@ -4,12 +4,14 @@
 // selected flags change (menus and buttons).
 #pragma once
 
+#include "content/issue_facts.h"
+
 #include <string>
 #include <string_view>
 
-constexpr int PageLineSlots = 5001; // line indices 0..5000
-constexpr int PageSlots = 21;       // page indices 0..20 (pages 1..20 are used)
-constexpr int MenuEntryCount = 20;
+constexpr int PageLineSlots = 5001;           // line indices 0..5000
+constexpr int PageSlots = IssuePageCount + 1; // page indices 0 .. IssuePageCount (page 0 stays unused)
+constexpr int MenuEntryCount = IssuePageCount;
 
 // The pages the side buttons open, and the page on screen when the viewer starts.
 constexpr int HelpPage = 10;
@@ -38,8 +40,8 @@ struct Page {
 };
 
 struct IssueContent {
-    Page pages[PageSlots];                     // 1..20; page 0 stays empty
-    MenuEntry menuEntries[MenuEntryCount + 1]; // 1..20; entry k opens page k
+    Page pages[PageSlots];                     // 1 .. IssuePageCount; page 0 stays empty
+    MenuEntry menuEntries[MenuEntryCount + 1]; // entry k opens page k
     std::string menuTitle;
     std::string statusTexts[5];      // 1..4, one per XM tune
     std::string introTitleLines[10]; // 1..9
@@ -52,7 +54,7 @@ extern IssueContent issueContent;
 // Start-up and test fixtures: fillIssuePages, then setIssueTexts.
 void initIssueContent();
 
-// Points pages 1..20 at the compiled-in issue and empties page 0. Resets every page.
+// Points pages 1 .. IssuePageCount at the compiled-in issue and empties page 0. Resets every page.
 void fillIssuePages();
 // After fillIssuePages: status texts, intro title lines, introScrollText, tune title
 // lines, menu title, menu labels and enabled flags, then every selected flag cleared and entry 11's
@@ -60,7 +62,7 @@ void fillIssuePages();
 void setIssueTexts();
 
 // The four fields of the PageLine at (line, page); the empty string where nothing was written,
-// and for indices outside 0..5000 and 0..20.
+// and for indices outside 0..5000 and 0 .. IssuePageCount.
 std::string_view pageText(int line, int page);
 std::string_view pageColourMap(int line, int page);
 std::string_view pageStyleMap(int line, int page);

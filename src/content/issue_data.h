@@ -1,4 +1,4 @@
-// The issue as compiled from its sources in assets/issue: the twenty pages and the words of the texts.
+// The issue as compiled from its sources in assets/issue: its pages and the words of the texts.
 //
 // The definition is generated at build time by tools/pagec; fillIssuePages and setIssueTexts read it.
 #pragma once

@@ -15,8 +15,8 @@ struct PreparedPage {
 
 extern PreparedPage preparedPage;
 
-// Expands page 1..20 into preparedPage; other numbers prepare an empty page (line count 4999). The
-// viewer's openPage calls it and puts the view at the page's top.
+// Expands page 1 .. IssuePageCount into preparedPage; other numbers prepare an empty page (line count 4999).
+// The viewer's openPage calls it and puts the view at the page's top.
 void preparePage(int page);
 
 // The ColourCode alphabet: '1'..'9' give 1..9, 'A'..'V' give 10..31, anything else (0 for an

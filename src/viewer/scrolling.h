@@ -18,7 +18,8 @@ constexpr int ShortPageLines = 32;
 // Start-up and test fixtures: the wheel readings at 0, the view at the top, no drag, no glow.
 void initScrolling();
 
-// Prepares page 1..20 (preparePage) and puts the view at its top: scrollTop and subLineOffset 0.
+// Prepares page 1 .. IssuePageCount (preparePage) and puts the view at its top: scrollTop and subLineOffset
+// 0.
 void openPage(int page);
 
 // The largest top line of the prepared page (0 or negative for pages of ViewLines lines or fewer).

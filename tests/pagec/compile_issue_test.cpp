@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -43,6 +44,19 @@ std::vector<std::string> formatted(const std::vector<Fault>& faults) {
         out.push_back(pagec::formatFault(f));
     return out;
 }
+
+// A menu file for an issue of count pages; the first 18 are in the menus, with labels.
+std::string menuFile(int count = 20) {
+    std::string charts = "charts =", articles = "articles =", labels;
+    for (int n = 1; n <= std::min(count, 18); ++n) {
+        (n <= 9 ? charts : articles) += " " + std::to_string(n);
+        labels += "label" + std::to_string(n) + " = \"> Page " + std::to_string(n) + "\"\n";
+    }
+    return "title = \"AN ISSUE\"\nswitch.charts = \"> C\"\nswitch.articles = \"> A\"\npages = " +
+           std::to_string(count) + "\n" + charts + "\n" + articles + "\n" + labels;
+}
+
+SourceFile menuSource(int count = 20) { return SourceFile{"m.txt", menuFile(count)}; }
 
 std::vector<SourceFile> twentyPages() {
     std::vector<SourceFile> pages;
@@ -135,19 +149,20 @@ TEST(ParseTexts, Faults) {
 TEST(CompileIssue, EveryPageOnceAndOnlyOnce) {
     pagec::IssueOut issue;
     std::vector<Fault> faults;
-    ASSERT_TRUE(pagec::compileIssue(twentyPages(), SourceFile{"t.txt", textsFile()}, issue, faults));
+    ASSERT_TRUE(
+        pagec::compileIssue(twentyPages(), SourceFile{"t.txt", textsFile()}, menuSource(), issue, faults));
     EXPECT_EQ(issue.pages[20].file, "p20.txt");
 
     std::vector<SourceFile> missing = twentyPages();
     missing.erase(missing.begin() + 6);
     faults.clear();
-    EXPECT_FALSE(pagec::compileIssue(missing, SourceFile{"t.txt", textsFile()}, issue, faults));
+    EXPECT_FALSE(pagec::compileIssue(missing, SourceFile{"t.txt", textsFile()}, menuSource(), issue, faults));
     EXPECT_EQ(formatted(faults), std::vector<std::string>{"pagec: no source file holds page 7"});
 
     std::vector<SourceFile> twice = twentyPages();
     twice.push_back(SourceFile{"again.txt", "page 3\n|<END>\n"});
     faults.clear();
-    EXPECT_FALSE(pagec::compileIssue(twice, SourceFile{"t.txt", textsFile()}, issue, faults));
+    EXPECT_FALSE(pagec::compileIssue(twice, SourceFile{"t.txt", textsFile()}, menuSource(), issue, faults));
     EXPECT_EQ(formatted(faults), std::vector<std::string>{"again.txt: page 3 is also defined in p3.txt"});
 }
 
@@ -164,6 +179,7 @@ class PagecCommand : public ::testing::Test {
         for (const SourceFile& p : twentyPages())
             write(p.name, p.text);
         write("texts.txt", textsFile());
+        write("menu.txt", menuFile());
     }
     void TearDown() override { fs::remove_all(dir); }
     void write(const std::string& name, const std::string& text) {
@@ -176,8 +192,9 @@ class PagecCommand : public ::testing::Test {
         return s.str();
     }
     int run(std::string& err) {
-        std::vector<std::string> args = {"--texts", (dir / "texts.txt").string(), "--out",
-                                         (dir / "out.cpp").string()};
+        std::vector<std::string> args = {
+            "--texts", (dir / "texts.txt").string(), "--menu",  (dir / "menu.txt").string(),
+            "--out",   (dir / "out.cpp").string(),   "--facts", (dir / "facts.h").string()};
         for (int n = 1; n <= 20; ++n)
             args.push_back((dir / ("p" + std::to_string(n) + ".txt")).string());
         std::ostringstream e;
@@ -193,6 +210,7 @@ TEST_F(PagecCommand, WritesTheSourceWhenAllIsWell) {
     EXPECT_EQ(err, "");
     const std::string out = read("out.cpp");
     EXPECT_NE(out.find("const IssueData CompiledIssue"), std::string::npos);
+    EXPECT_NE(read("facts.h").find("constexpr int IssuePageCount = 20;"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "out.cpp.partial"));
 }
 
@@ -204,6 +222,7 @@ TEST_F(PagecCommand, WritesNothingWhenAnySourceHasAFault) {
     EXPECT_EQ(run(err), 1);
     EXPECT_EQ(read("out.cpp"), "previous output");
     EXPECT_FALSE(fs::exists(dir / "out.cpp.partial"));
+    EXPECT_FALSE(fs::exists(dir / "facts.h"));
 
     const std::string p5 = (dir / "p5.txt").string();
     const std::string texts = (dir / "texts.txt").string();
@@ -246,7 +265,7 @@ TEST(IssueRoundTrip, CommittedSourcesReachTheStores) {
         if (entry.path().extension() == ".txt") pages.push_back(load(entry.path()));
     pagec::IssueOut issue;
     std::vector<Fault> faults;
-    ASSERT_TRUE(pagec::compileIssue(pages, load(root / "texts.txt"), issue, faults))
+    ASSERT_TRUE(pagec::compileIssue(pages, load(root / "texts.txt"), load(root / "menu.txt"), issue, faults))
         << ::testing::PrintToString(formatted(faults));
 
     fillIssuePages();

@@ -279,7 +279,7 @@ TEST(Limits, PageCompiler) {
     for (int i = 0; i < 4999; ++i)
         lines4999 += "|x\n";
     const std::vector<Edge> edges = {
-        {"pages 1..20", "page 20\n|<END>\n", "page 21\n|<END>\n", 1},
+        {"page numbers up to 99", "page 99\n|<END>\n", "page 100\n|<END>\n", 1},
         {"pages from 1", "page 1\n|<END>\n", "page 0\n|<END>\n", 1},
         {"a line of 80 characters", "page 11\n|" + std::string(80, 'x') + "\n|<END>\n",
          "page 11\n|" + std::string(81, 'x') + "\n|<END>\n", 2},
@@ -297,6 +297,48 @@ TEST(Limits, PageCompiler) {
             EXPECT_EQ(line, e.line) << message;
         else
             EXPECT_NE(line, 0) << "accepted past the limit";
+    }
+}
+
+int menuLine(const std::string& source, std::string& message) {
+    pagec::MenuOut menu;
+    std::vector<pagec::Fault> faults;
+    if (pagec::parseMenu({"m.txt", source}, menu, faults)) return 0;
+    message = faults.empty() ? "" : faults[0].message;
+    return faults.empty() || faults[0].line <= 0 ? -1 : faults[0].line;
+}
+
+TEST(Limits, MenuFile) {
+    // A menu file with one page per menu (or nine in the charts); the case's lines go first.
+    auto menu = [](const std::string& first, const std::string& charts = "1") {
+        return first + "\ncharts = " + charts + "\narticles = 2\nswitch.charts = \"> C\"\n" +
+               "switch.articles = \"> A\"\n" +
+               (first.find("label1") == std::string::npos ? "label1 = \"> 1\"\n" : "") +
+               "label2 = \"> 2\"\n" +
+               (charts == "1" ? ""
+                              : "label3 = \"> 3\"\nlabel4 = \"> 4\"\nlabel5 = \"> 5\"\nlabel6 = \"> 6\"\n"
+                                "label7 = \"> 7\"\nlabel8 = \"> 8\"\nlabel9 = \"> 9\"\nlabel10 = \"> 10\"\n");
+    };
+    const std::string pages = "title = \"T\"\npages = 20";
+    const std::vector<Edge> edges = {
+        {"up to 99 pages", "title = \"T\"\npages = 99", "title = \"T\"\npages = 100", 2},
+        {"a title of 50 characters", "pages = 20\ntitle = \"" + std::string(50, 'T') + "\"",
+         "pages = 20\ntitle = \"" + std::string(51, 'T') + "\"", 2},
+        {"a label of 27 characters", pages + "\nlabel1 = \"" + std::string(27, 'x') + "\"",
+         pages + "\nlabel1 = \"" + std::string(28, 'x') + "\"", 3},
+        {"nine rows in a menu", pages, pages, 0},
+    };
+    for (const Edge& e : edges) {
+        SCOPED_TRACE(e.limit);
+        std::string message;
+        if (e.line == 0) {
+            // Rows: nine pages in the charts menu are taken, ten are not.
+            EXPECT_EQ(menuLine(menu(e.atLimit, "1 3 4 5 6 7 8 9 10"), message), 0) << message;
+            EXPECT_EQ(menuLine(menu(e.pastLimit, "1 3 4 5 6 7 8 9 10 11"), message), 3) << message;
+            continue;
+        }
+        EXPECT_EQ(menuLine(menu(e.atLimit), message), 0) << message;
+        EXPECT_EQ(menuLine(menu(e.pastLimit), message), e.line) << message;
     }
 }
 

@@ -97,7 +97,7 @@ TEST_F(PageCompiler, MalformedPageNamesFileAndLineAndWritesNothing) {
         {"truncated: no end marker", head + "|  text\n|  more text", 3},
         {"truncated inside a setting", head + "|  text\n@ colour 3-", 3},
         {"page number not a number", "page eleven\n|<END>\n", 1},
-        {"page number out of range", "page 21\n|<END>\n", 1},
+        {"page number out of range", "page 100\n|<END>\n", 1},
         {"page number zero", "page 0\n|<END>\n", 1},
         {"second page line", head + "page 12\n|<END>\n", 2},
         {"colour span past the line", head + "|  x\n@ colour 70-81:D\n|<END>\n", 3},
@@ -122,8 +122,10 @@ TEST_F(PageCompiler, MalformedPageNamesFileAndLineAndWritesNothing) {
         const fs::path bad = dir / "bad.txt";
         const fs::path out = dir / "issue_data.cpp";
         writeFile(bad, c.text);
-        std::vector<std::string> args = {"--texts", (Source / "assets/issue/texts.txt").string(), "--out",
-                                         out.string()};
+        std::vector<std::string> args = {"--texts", (Source / "assets/issue/texts.txt").string(),
+                                         "--menu",  (Source / "assets/issue/menu.txt").string(),
+                                         "--out",   out.string(),
+                                         "--facts", (dir / "issue_facts.h").string()};
         for (const std::string& f : realPagesExcept(11))
             args.push_back(f);
         args.push_back(bad.string());
@@ -132,6 +134,7 @@ TEST_F(PageCompiler, MalformedPageNamesFileAndLineAndWritesNothing) {
         EXPECT_THAT(err.str(), HasSubstr(bad.string() + ":" + std::to_string(c.line) + ":"));
         EXPECT_LT(err.str().size(), 4000u) << "the message should be short";
         EXPECT_FALSE(fs::exists(out));
+        EXPECT_FALSE(fs::exists(dir / "issue_facts.h"));
         EXPECT_FALSE(fs::exists(out.string() + ".partial"));
     }
 }

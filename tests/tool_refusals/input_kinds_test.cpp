@@ -92,13 +92,21 @@ std::vector<Slot> slots() {
          }},
         {"pagec page", "11-editorial.txt", issue / "pages/11-editorial.txt",
          [=](auto in, auto out, auto) {
-             return std::string(PAGEC_PATH) + " --texts " + quote(issue / "texts.txt") + " --out " +
-                    quote(out / "issue_data.cpp") + pagesExcept("11-") + " " + quote(in);
+             return std::string(PAGEC_PATH) + " --texts " + quote(issue / "texts.txt") + " --menu " +
+                    quote(issue / "menu.txt") + " --out " + quote(out / "issue_data.cpp") + " --facts " +
+                    quote(out / "issue_facts.h") + pagesExcept("11-") + " " + quote(in);
          }},
         {"pagec texts", "texts.txt", issue / "texts.txt",
          [=](auto in, auto out, auto) {
-             return std::string(PAGEC_PATH) + " --texts " + quote(in) + " --out " +
-                    quote(out / "issue_data.cpp") + pagesExcept("none");
+             return std::string(PAGEC_PATH) + " --texts " + quote(in) + " --menu " +
+                    quote(issue / "menu.txt") + " --out " + quote(out / "issue_data.cpp") + " --facts " +
+                    quote(out / "issue_facts.h") + pagesExcept("none");
+         }},
+        {"pagec menu", "menu.txt", issue / "menu.txt",
+         [=](auto in, auto out, auto) {
+             return std::string(PAGEC_PATH) + " --texts " + quote(issue / "texts.txt") + " --menu " +
+                    quote(in) + " --out " + quote(out / "issue_data.cpp") + " --facts " +
+                    quote(out / "issue_facts.h") + pagesExcept("none");
          }},
         {"chartgen releases", "releases.csv", issue / "releases.csv",
          [=](auto in, auto out, auto) {

@@ -250,28 +250,30 @@ TEST_F(ToolRefusals, PageCompiler) {
         if (entry.path().extension() == ".txt" && entry.path().filename().string().rfind("11-", 0) != 0)
             pages += " " + quote(entry.path().string());
     const fs::path texts = Source / "assets/issue/texts.txt", out = dir / "issue_data.cpp";
+    const std::string menu = " --menu " + quote((Source / "assets/issue/menu.txt").string()) + " --facts " +
+                             quote((dir / "issue_facts.h").string());
     const TextCase cases[] = {
         {"no end marker", "page 11\n|  text\n", 2},
-        {"page number out of range", "page 21\n|<END>\n", 1},
+        {"page number out of range", "page 100\n|<END>\n", 1},
         {"line longer than 80", "page 11\n|" + std::string(81, 'x') + "\n|<END>\n", 2},
     };
     for (const TextCase& c : cases) {
         const fs::path in = dir / "11-bad.txt";
         writeFile(in, c.text);
-        const Result r = run(std::string(PAGEC_PATH) + " --texts " + quote(texts.string()) + " --out " +
-                             quote(out.string()) + pages + " " + quote(in.string()));
+        const Result r = run(std::string(PAGEC_PATH) + " --texts " + quote(texts.string()) + menu +
+                             " --out " + quote(out.string()) + pages + " " + quote(in.string()));
         expectRefusal(c.what, r, in.string(), c.line);
         expectNothingWritten({in});
     }
     // A folder given as a page or as the texts file is not an empty file: it cannot be read.
     fs::create_directories(dir / "11-folder.txt");
-    Result r = run(std::string(PAGEC_PATH) + " --texts " + quote(texts.string()) + " --out " +
+    Result r = run(std::string(PAGEC_PATH) + " --texts " + quote(texts.string()) + menu + " --out " +
                    quote(out.string()) + pages + " " + quote((dir / "11-folder.txt").string()));
     expectRefusal("a folder as a page", r, (dir / "11-folder.txt").string(), 0);
     EXPECT_THAT(r.err, HasSubstr("cannot read"));
     EXPECT_THAT(r.err, ::testing::Not(HasSubstr("missing key")));
-    r = run(std::string(PAGEC_PATH) + " --texts " + quote((dir / "11-folder.txt").string()) + " --out " +
-            quote(out.string()) + pages + " " +
+    r = run(std::string(PAGEC_PATH) + " --texts " + quote((dir / "11-folder.txt").string()) + menu +
+            " --out " + quote(out.string()) + pages + " " +
             quote((Source / "assets/issue/pages/11-editorial.txt").string()));
     expectRefusal("a folder as the texts", r, (dir / "11-folder.txt").string(), 0);
     EXPECT_THAT(r.err, ::testing::Not(HasSubstr("missing key")));

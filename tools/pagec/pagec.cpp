@@ -1,4 +1,5 @@
-// The page compiler: parses page sources and the texts file, checks them, and writes the content source.
+// The page compiler: parses page sources, the texts file and the menu file, checks them, and writes
+// the content source and the issue's facts.
 #include "pagec.h"
 
 #include "tool_io.h"
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 
 namespace pagec {
@@ -440,13 +442,13 @@ class PageReader {
         }
         pageLineSeen = true;
         if (words.size() != 2) {
-            fault(line.number, 1, "expected 'page N' with N from 1 to 20");
+            fault(line.number, 1, "expected 'page N' with N from 1 to " + std::to_string(MaxPages));
             return;
         }
         const int n = number(words[1].text, 0, words[1].text.size());
-        if (n < FirstPage || n > LastPage) {
+        if (n < FirstPage || n > MaxPages) {
             fault(line.number, words[1].column,
-                  "page number '" + narrow(words[1].text) + "' is outside 1-20");
+                  "page number '" + narrow(words[1].text) + "' is outside 1-" + std::to_string(MaxPages));
             return;
         }
         out.number = n;
@@ -659,13 +661,189 @@ bool parseTexts(const SourceFile& source, WordsOut& words, std::vector<Fault>& f
     return true;
 }
 
-bool compileIssue(const std::vector<SourceFile>& pages, const SourceFile& texts, IssueOut& issue,
-                  std::vector<Fault>& faults) {
+namespace {
+
+// The page numbers after a key's '=', each with its column. False (with a fault) on anything else.
+bool pageNumbers(const SourceFile& source, const Line& line, size_t eq,
+                 std::vector<std::pair<int, int>>& numbers, std::vector<Fault>& faults) {
+    size_t i = eq + 1;
+    bool good = true;
+    while (i < line.cps.size()) {
+        if (line.cps[i] == U' ') {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < line.cps.size() && line.cps[end] != U' ')
+            ++end;
+        const int n = number(line.cps, i, end);
+        if (n < FirstPage || n > MaxPages) {
+            addFault(faults, source.name, line.number, static_cast<int>(i) + 1,
+                     "'" + narrow(line.cps.substr(i, end - i)) + "' is not a page number 1-" +
+                         std::to_string(MaxPages));
+            good = false;
+        } else {
+            numbers.emplace_back(n, static_cast<int>(i) + 1);
+        }
+        i = end;
+    }
+    return good;
+}
+
+// A title or label in code page 437, at most limit characters.
+bool menuText(const SourceFile& source, const Line& line, size_t eq, size_t limit, std::string& bytes,
+              std::vector<Fault>& faults) {
+    Line value;
+    std::vector<int> columns;
+    if (!quotedValue(source, line, eq, value, columns, faults)) return false;
+    bool good = true;
+    for (size_t k = 0; k < value.cps.size(); ++k) {
+        const int byte = value.cps[k] == U'\t' ? -1 : cp437From(value.cps[k]);
+        if (byte < 0) {
+            addFault(faults, source.name, line.number, columns[k],
+                     described(value.cps[k]) + " has no code page 437 form");
+            good = false;
+        } else {
+            bytes.push_back(static_cast<char>(byte));
+        }
+    }
+    if (good && value.cps.size() > limit) {
+        addFault(faults, source.name, line.number, columns[limit],
+                 "text is longer than " + std::to_string(limit) + " characters");
+        good = false;
+    }
+    return good;
+}
+
+} // namespace
+
+bool parseMenu(const SourceFile& source, MenuOut& menu, std::vector<Fault>& faults) {
+    const size_t faultsBefore = faults.size();
+    std::vector<Line> lines;
+    if (!decodeLines(source, lines, faults)) return false;
+    MenuOut out;
+    std::map<std::string, int> seen; // key -> line
+    // Where each page was named, for the checks after the whole file is read.
+    std::map<int, int> labelLine, menuLine, hiddenLine;
+    auto fault = [&](int line, int column, std::string message) {
+        addFault(faults, source.name, line, column, std::move(message));
+    };
+
+    for (const Line& line : lines) {
+        if (line.cps.empty() || line.cps[0] == U'#') continue;
+        if (line.cps.find_first_not_of(U' ') == std::u32string::npos) continue;
+        const size_t eq = line.cps.find(U'=');
+        if (eq == std::u32string::npos) {
+            fault(line.number, 1, "expected key = value");
+            continue;
+        }
+        size_t keyEnd = eq;
+        while (keyEnd > 0 && line.cps[keyEnd - 1] == U' ')
+            --keyEnd;
+        const std::string key = narrow(line.cps.substr(0, keyEnd));
+        if (auto it = seen.find(key); it != seen.end()) {
+            fault(line.number, 1, "key '" + key + "' already set on line " + std::to_string(it->second));
+            continue;
+        }
+        seen[key] = line.number;
+        std::vector<std::pair<int, int>> numbers;
+        if (key == "title") {
+            menuText(source, line, eq, MaxTitleLength, out.title, faults);
+        } else if (key == "switch.charts" || key == "switch.articles") {
+            menuText(source, line, eq, MaxLabelLength, key == "switch.charts" ? out.toCharts : out.toArticles,
+                     faults);
+        } else if (key == "pages") {
+            if (pageNumbers(source, line, eq, numbers, faults)) {
+                if (numbers.size() == 1)
+                    out.pageCount = numbers[0].first;
+                else
+                    fault(line.number, numbers.size() > 1 ? numbers[1].second : static_cast<int>(eq) + 2,
+                          "expected one number: the issue's page count");
+            }
+        } else if (key == "charts" || key == "articles") {
+            if (!pageNumbers(source, line, eq, numbers, faults)) continue;
+            if (numbers.size() > size_t(MenuRows)) {
+                fault(line.number, numbers[MenuRows].second,
+                      "a menu has at most " + std::to_string(MenuRows) + " rows");
+                continue;
+            }
+            std::vector<int>& rows = key == "charts" ? out.charts : out.articles;
+            for (auto [page, column] : numbers) {
+                if (auto it = menuLine.find(page); it != menuLine.end()) {
+                    fault(line.number, column,
+                          "page " + std::to_string(page) + " is already in a menu on line " +
+                              std::to_string(it->second));
+                    continue;
+                }
+                menuLine[page] = line.number;
+                rows.push_back(page);
+            }
+        } else if (key == "hidden") {
+            if (!pageNumbers(source, line, eq, numbers, faults)) continue;
+            for (auto [page, column] : numbers) {
+                (void)column;
+                out.hidden[page] = true;
+                hiddenLine[page] = line.number;
+            }
+        } else if (key.size() > 5 && key.compare(0, 5, "label") == 0) {
+            const std::u32string digits = line.cps.substr(5, keyEnd - 5);
+            const int page = number(digits, 0, digits.size());
+            if (page < FirstPage || page > MaxPages) {
+                fault(line.number, 6, "'" + key + "' names no page 1-" + std::to_string(MaxPages));
+                continue;
+            }
+            if (menuText(source, line, eq, MaxLabelLength, out.labels[page], faults))
+                labelLine[page] = line.number;
+        } else {
+            fault(line.number, 1, "unknown key '" + key + "'");
+        }
+    }
+
+    for (const char* required : {"title", "pages", "charts", "articles", "switch.charts", "switch.articles"})
+        if (!seen.count(required)) fault(0, 0, std::string("missing key '") + required + "'");
+    if (out.pageCount > 0) {
+        auto pastTheEnd = [&](const std::map<int, int>& where) {
+            for (auto [page, line] : where)
+                if (page > out.pageCount)
+                    fault(line, 1,
+                          "page " + std::to_string(page) + " is past the issue's last page, " +
+                              std::to_string(out.pageCount));
+        };
+        pastTheEnd(labelLine);
+        pastTheEnd(menuLine);
+        pastTheEnd(hiddenLine);
+    }
+    for (auto [page, line] : menuLine)
+        if (!seen.count("label" + std::to_string(page)))
+            fault(line, 1,
+                  "page " + std::to_string(page) + " is in a menu but has no label" + std::to_string(page) +
+                      " line");
+    for (auto [page, line] : labelLine)
+        if (!menuLine.count(page))
+            fault(line, 1, "label" + std::to_string(page) + " is for a page in no menu");
+    for (auto [page, line] : hiddenLine)
+        if (!menuLine.count(page)) fault(line, 1, "hidden page " + std::to_string(page) + " is in no menu");
+
+    sortFaults(faults, faultsBefore);
+    if (faults.size() != faultsBefore) return false;
+    menu = std::move(out);
+    return true;
+}
+
+bool compileIssue(const std::vector<SourceFile>& pages, const SourceFile& texts, const SourceFile& menu,
+                  IssueOut& issue, std::vector<Fault>& faults) {
     const size_t faultsBefore = faults.size();
     IssueOut out;
+    const bool menuRead = parseMenu(menu, out.menu, faults);
     for (const SourceFile& source : pages) {
         PageOut page;
         if (!parsePage(source, page, faults)) continue;
+        if (menuRead && page.number > out.menu.pageCount) {
+            addFault(faults, source.name, 0, 0,
+                     "page " + std::to_string(page.number) + " is past the issue's last page, " +
+                         std::to_string(out.menu.pageCount) + " (" + menu.name + ": pages)");
+            continue;
+        }
         PageOut& slot = out.pages[page.number];
         if (slot.number != 0) {
             addFault(faults, source.name, 0, 0,
@@ -676,7 +854,7 @@ bool compileIssue(const std::vector<SourceFile>& pages, const SourceFile& texts,
     }
     parseTexts(texts, out.words, faults);
     if (faults.size() == faultsBefore) {
-        for (int n = FirstPage; n <= LastPage; ++n)
+        for (int n = FirstPage; n <= out.menu.pageCount; ++n)
             if (out.pages[n].number == 0)
                 addFault(faults, "pagec", 0, 0, "no source file holds page " + std::to_string(n));
     }
@@ -719,7 +897,7 @@ struct StringPool {
 std::string emitSource(const IssueOut& issue) {
     StringPool pool;
     std::ostringstream pages;
-    for (int n = FirstPage; n <= LastPage; ++n) {
+    for (int n = FirstPage; n <= issue.menu.pageCount; ++n) {
         const PageOut& page = issue.pages[n];
         if (page.lines.empty()) continue;
         pages << "const PageLine Page" << n << "[] = {\n";
@@ -757,7 +935,7 @@ std::string emitSource(const IssueOut& issue) {
         o << "constexpr std::string_view S" << i << " = " << literal(*pool.order[i]) << "sv;\n";
     o << "\n" << pages.str() << "\n} // namespace\n\n";
     o << "const IssueData CompiledIssue = {\n    {\n        {},\n";
-    for (int n = FirstPage; n <= LastPage; ++n) {
+    for (int n = FirstPage; n <= issue.menu.pageCount; ++n) {
         const PageOut& page = issue.pages[n];
         if (page.lines.empty())
             o << "        {},\n";
@@ -768,14 +946,51 @@ std::string emitSource(const IssueOut& issue) {
     return o.str();
 }
 
-namespace {} // namespace
+std::string emitFacts(const IssueOut& issue) {
+    const MenuOut& m = issue.menu;
+    auto rows = [](const std::vector<int>& pages) {
+        std::string s = "{";
+        for (int k = 0; k < MenuRows; ++k)
+            s += (k ? ", " : "") + std::to_string(k < static_cast<int>(pages.size()) ? pages[size_t(k)] : 0);
+        return s + "}";
+    };
+    std::ostringstream o;
+    o << "// The issue's facts, generated by pagec from assets/issue/menu.txt. Edit the source, not this.\n"
+      << "#pragma once\n\n"
+      << "// Pages 1 .. IssuePageCount.\n"
+      << "constexpr int IssuePageCount = " << m.pageCount << ";\n"
+      << "// Over the menu, in code page 437.\n"
+      << "constexpr const char* IssueTitle = " << literal(m.title) << ";\n"
+      << "// The mode switch's label, in the menu that switches to the charts and to the articles.\n"
+      << "constexpr const char* IssueSwitchToCharts = " << literal(m.toCharts) << ";\n"
+      << "constexpr const char* IssueSwitchToArticles = " << literal(m.toArticles) << ";\n\n"
+      << "// The page of each menu row: the left column's five rows, then the right column's four; 0 for\n"
+      << "// an empty row.\n"
+      << "constexpr int IssueMenuRows = " << MenuRows << ";\n"
+      << "constexpr int IssueChartsMenu[IssueMenuRows] = " << rows(m.charts) << ";\n"
+      << "constexpr int IssueArticlesMenu[IssueMenuRows] = " << rows(m.articles) << ";\n\n"
+      << "// The entries that have a label, by page; a hidden one is neither shown nor clickable.\n"
+      << "struct IssueMenuLabel {\n    int page;\n    const char* label;\n    bool enabled;\n};\n"
+      << "constexpr IssueMenuLabel IssueMenuLabels[] = {\n";
+    for (int page = FirstPage; page <= m.pageCount; ++page)
+        if (!m.labels[page].empty())
+            o << "    {" << page << ", " << literal(m.labels[page]) << ", "
+              << (m.hidden[page] ? "false" : "true") << "},\n";
+    o << "};\n";
+    return o.str();
+}
 
 int runPagec(const std::vector<std::string>& args, std::ostream& err) {
-    std::string textsPath, outPath;
+    std::string textsPath, menuPath, outPath, factsPath;
     std::vector<std::string> pagePaths;
+    const std::pair<const char*, std::string*> options[] = {
+        {"--texts", &textsPath}, {"--menu", &menuPath}, {"--out", &outPath}, {"--facts", &factsPath}};
     for (size_t i = 0; i < args.size(); ++i) {
-        if ((args[i] == "--texts" || args[i] == "--out") && i + 1 < args.size()) {
-            (args[i] == "--texts" ? textsPath : outPath) = args[i + 1];
+        std::string* value = nullptr;
+        for (auto [name, target] : options)
+            if (args[i] == name) value = target;
+        if (value && i + 1 < args.size()) {
+            *value = args[i + 1];
             ++i;
         } else if (!args[i].empty() && args[i][0] == '-') {
             err << "pagec: unknown option " << args[i] << "\n";
@@ -784,8 +999,9 @@ int runPagec(const std::vector<std::string>& args, std::ostream& err) {
             pagePaths.push_back(args[i]);
         }
     }
-    if (textsPath.empty() || outPath.empty() || pagePaths.empty()) {
-        err << "usage: pagec --texts TEXTS_FILE --out OUTPUT.cpp PAGE_FILE...\n";
+    if (textsPath.empty() || menuPath.empty() || outPath.empty() || factsPath.empty() || pagePaths.empty()) {
+        err << "usage: pagec --texts TEXTS_FILE --menu MENU_FILE --out OUTPUT.cpp --facts OUTPUT.h "
+               "PAGE_FILE...\n";
         return 2;
     }
 
@@ -802,9 +1018,12 @@ int runPagec(const std::vector<std::string>& args, std::ostream& err) {
     SourceFile texts{textsPath, {}};
     Fault fault;
     if (!toolio::readText(textsPath, texts.text, fault)) faults.push_back(fault);
+    SourceFile menu{menuPath, {}};
+    if (!toolio::readText(menuPath, menu.text, fault)) faults.push_back(fault);
 
-    IssueOut issue;
-    if (faults.empty()) compileIssue(pages, texts, issue, faults);
+    // Large: the pages' slots and the menu's labels.
+    auto issue = std::make_unique<IssueOut>();
+    if (faults.empty()) compileIssue(pages, texts, menu, *issue, faults);
     if (!faults.empty()) {
         for (const Fault& f : faults)
             err << formatFault(f) << "\n";
@@ -815,7 +1034,8 @@ int runPagec(const std::vector<std::string>& args, std::ostream& err) {
 
     // Written beside the target and renamed, so a failed run never leaves half a file behind.
     toolio::OutputSet out;
-    out.add(outPath, emitSource(issue));
+    out.add(outPath, emitSource(*issue));
+    out.add(factsPath, emitFacts(*issue));
     const bool written = out.commit(fault);
     for (const Fault& n : out.notices())
         toolio::report(err, n);

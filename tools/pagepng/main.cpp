@@ -1,6 +1,7 @@
 // pagepng: draws one viewer frame of a page (skin background, rules, text) on the headless platform and
 // writes it as a PNG, optionally cropped and enlarged, so a page can be checked without a display.
 #include "app/app.h"
+#include "content/issue_content.h"
 #include "content/prepared_page.h"
 #include "display/frame_buffer.h"
 #include "display/skins.h"
@@ -51,8 +52,8 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    if (page < 1 || page > 20 || zoom < 1 || zoom > 8 || cropX < 0 || cropY < 0 || cropW < 1 || cropH < 1 ||
-        cropX + cropW > ScreenWidth || cropY + cropH > ScreenHeight)
+    if (page < 1 || page > IssuePageCount || zoom < 1 || zoom > 8 || cropX < 0 || cropY < 0 || cropW < 1 ||
+        cropH < 1 || cropX + cropW > ScreenWidth || cropY + cropH > ScreenHeight)
         return usage();
 
     buildProgramTables();

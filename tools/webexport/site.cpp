@@ -29,7 +29,7 @@ namespace webexport {
 namespace {
 
 constexpr int FirstPage = 1;
-constexpr int LastPage = 20;
+constexpr int LastPage = IssuePageCount;
 constexpr int MusicPage = 15;
 constexpr int PaletteEntries = 11; // glyph sheet pixels use indices 0..11; 0 is never drawn
 constexpr int AnimatedRule = 8;
