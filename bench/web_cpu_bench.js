@@ -77,7 +77,9 @@ async function main() {
   const browser = await puppeteer.launch({executablePath: process.env.QUILL_CHROMIUM || execFileSync('sh', ['-c', 'command -v chromium']).toString().trim(), args, headless: true});
   try {
     const page = await browser.newPage();
-    await page.setViewport({width: 832, height: 624}); // 4 % larger than the picture
+    // 4 % larger than the picture unless QUILL_BENCH_WINDOW says ("800x600").
+    const [ww, wh] = (process.env.QUILL_BENCH_WINDOW || '832x624').split('x').map(Number);
+    await page.setViewport({width: ww, height: wh});
     await page.goto(`http://127.0.0.1:${port}/`);
     await page.waitForFunction(() => window.Module && Module.quill && Module.quill.ready, {timeout: 30000});
     await page.mouse.click(400, 300);
@@ -89,7 +91,7 @@ async function main() {
     await page.mouse.move(820, 10);
     const viewer = await span(pid, 10);
     const backing = await page.$eval('#screen', (c) => `${c.width}x${c.height}`);
-    console.log(`browser CPU (all Chromium processes), window 832x624, canvas ${backing}:`);
+    console.log(`browser CPU (all Chromium processes), window ${ww}x${wh}, canvas ${backing}:`);
     console.log(`  intro  ${intro.total.toFixed(1)} % of a core (${intro.parts})`);
     console.log(`  viewer ${viewer.total.toFixed(1)} % of a core (${viewer.parts}; music playing, nothing moving but the chrome)`);
     const ratio = viewer.total / intro.total;
