@@ -125,6 +125,9 @@ run_floor() {
 }
 
 ratio() { python3 -c "print('%.2f' % ($1 / max($2, 0.05)))"; }
+# per_frame CPU% FRAME-MS: processor milliseconds per shown frame, so a run that drops frames on a
+# loaded machine does not look cheaper.
+per_frame() { python3 -c "print('%.2f' % ($1 / 100.0 * $2))"; }
 
 echo "Real present path under Xvfb (24-bit), SDL's dummy audio; CPU is the program's own (not the X server's)"
 [ -x "$floor" ] || fail "no floor program at $floor"
@@ -138,14 +141,15 @@ for size in 800x600 1920x1080 3840x2160; do
     printf "  %-22s %8s MB\n" "peak RSS" "$RSS"
     report "first frame" "${FIRST:-10000}" "ms" "<" 250
     case $size in
-    800x600) intro_small=$INTRO_CPU ;;
+    800x600) intro_small=$(per_frame "$INTRO_CPU" "$INTRO_FRAME") ;;
     1920x1080) idle_hd=$IDLE_CPU rss_hd=$RSS ;;
-    3840x2160) intro_4k=$INTRO_CPU rss_4k=$RSS ;;
+    3840x2160) intro_4k=$(per_frame "$INTRO_CPU" "$INTRO_FRAME") rss_4k=$RSS ;;
     esac
 done
 echo "floor (still picture at 60 Hz, window surface) at 1920x1080: CPU $floor_cpu %, peak RSS $floor_rss MB"
 echo "Against the floor and across sizes, same run:"
 report "idle viewer / floor, 1080p" "$(ratio "$idle_hd" "$floor_cpu")" "x" "<=" 3
+echo "  intro, processor time per frame: $intro_small ms at 800x600, $intro_4k ms at 3840x2160"
 report "intro 4K / intro 800x600" "$(ratio "$intro_4k" "$intro_small")" "x" "<=" 1.5
 report "RSS 1080p over the floor" "$(python3 -c "print('%.1f' % ($rss_hd - $floor_rss))")" "MB" "<=" 16
 report "peak RSS at 4K" "$rss_4k" "MB" "<" 64
