@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ const Case Cases[] = {
     {"losing the focus drops a pending short click", {{Down, Up, Off}, {On}, {}}, "000"},
     {"a release with no press before is nothing", {{Up}, {}}, "00"},
 };
+
+// Named in test listings by what it shows, not by its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class ShortClicks : public ::testing::TestWithParam<Case> {};
 
