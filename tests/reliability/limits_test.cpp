@@ -92,7 +92,8 @@ std::string manyPatterns(int n) {
 }
 
 TEST(Limits, SongCompiler) {
-    ASSERT_EQ(songLine(SongParts{}.text(), *new std::string), 0) << "the base song must compile";
+    std::string message;
+    ASSERT_EQ(songLine(SongParts{}.text(), message), 0) << "the base song must compile: " << message;
     const std::string inst = "1 \"sq\" lead rate=8000 wave=square";
     const std::vector<Edge> edges = {
         {"title of 20 characters", song([](auto& p) { p.title = std::string(20, 't'); }),

@@ -257,11 +257,12 @@ class ChartSetUnderStrace : public ScratchTest {
         return std::string(CHARTGEN_PATH) + " --releases " + quote(issue / "releases.csv") + " --notes " +
                quote(issue / "chartnotes") + " --out " + quote(out);
     }
-    // strace injecting `what` at the nth rename of the run.
+    // strace injecting `what` at the nth rename of the run. LeakSanitizer cannot stop a traced
+    // process's threads, so a sanitizer build looks for leaks in the other runs only.
     Result runInjected(const std::string& what, int nth) {
-        return run(
-            "strace -o /dev/null -e trace=rename,renameat,renameat2 -e inject=rename,renameat,renameat2:" +
-            what + ":when=" + std::to_string(nth) + " " + chartgen());
+        return run("ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 strace -o /dev/null -e "
+                   "trace=rename,renameat,renameat2 -e inject=rename,renameat,renameat2:" +
+                   what + ":when=" + std::to_string(nth) + " " + chartgen());
     }
     void expectOld() {
         for (const char* name : Pages)
