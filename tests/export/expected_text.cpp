@@ -1,8 +1,9 @@
 // expected_text: what the exported pages must read as, from the compiled-in issue content. Prints JSON:
-// for pages 1..20 the lines up to the end marker, each as hex code page 437 bytes, with every position
-// the viewer leaves empty (style other than 1 or 2, codes below 32, past the text) as a space.
+// for every page of the issue the lines up to the end marker, each as hex code page 437 bytes, with every
+// position the viewer leaves empty (style other than 1 or 2, codes below 32, past the text) as a space.
 #include "app/app.h"
 #include "content/issue_content.h"
+#include "content/issue_facts.h"
 
 #include <cstdio>
 #include <string_view>
@@ -22,7 +23,7 @@ int lineCountOf(int page) {
 int main() {
     buildProgramTables();
     std::printf("{\"pages\": [\n");
-    for (int page = 1; page <= 20; ++page) {
+    for (int page = 1; page <= IssuePageCount; ++page) {
         std::printf("  [");
         const int count = lineCountOf(page);
         for (int line = 0; line < count; ++line) {
@@ -35,7 +36,7 @@ int main() {
             }
             std::printf("\"");
         }
-        std::printf("]%s\n", page < 20 ? "," : "");
+        std::printf("]%s\n", page < IssuePageCount ? "," : "");
     }
     std::printf("]}\n");
     return 0;

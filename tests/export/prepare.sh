@@ -17,4 +17,5 @@ done
 cp "$src/tools/webexport/player/page.js" "$out/site/quillmere-player.js"
 cp "$worklet" "$out/site/quillmere-tunes.js"
 "$expected_text" > "$out/expected.json"
-for page in $(seq -w 1 20); do "$pagepng" "$((10#$page))" "$out/viewer-page$page.png"; done
+pages=$(find "$out/site" -maxdepth 1 -name 'page*.html' | wc -l)
+for page in $(seq -w 1 "$pages"); do "$pagepng" "$((10#$page))" "$out/viewer-page$page.png"; done

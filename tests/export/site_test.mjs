@@ -155,14 +155,14 @@ async function comparePage(browser, number, lineCount) {
 // Page 11 is the one the viewer opens with; every other page's first screen is held to the same mark.
 async function comparePages(browser, expected) {
   let worst = 1;
-  for (let p = 1; p <= 20; p += 1) {
+  for (let p = 1; p <= expected.pages.length; p += 1) {
     const r = await comparePage(browser, p, expected.pages[p - 1].length);
     if (p === 11)
       console.log(`page 11 text area: ${r.same} of ${r.total} pixels equal (${(100 * r.same / r.total).toFixed(3)} %); ` +
                   `of the ${r.ink} pixels lit in either picture ${(100 * r.inkSame / r.ink).toFixed(3)} % equal`);
     worst = Math.min(worst, r.ink ? r.inkSame / r.ink : 1);
   }
-  console.log(`all 20 pages' first screens: at least ${(100 * worst).toFixed(3)} % of lit pixels equal`);
+  console.log(`all ${expected.pages.length} pages' first screens: at least ${(100 * worst).toFixed(3)} % of lit pixels equal`);
 }
 
 // WCAG contrast of an "rgb(r, g, b)" colour on black.
@@ -243,7 +243,7 @@ async function checkRuns(page, file) {
 async function checkPagesAndLinks(browser, base, expected, table) {
   const files = fs.readdirSync(siteDir).filter((f) => f.endsWith('.html')).sort();
   const wanted = ['index.html'];
-  for (let p = 1; p <= 20; p += 1) wanted.push(`page${String(p).padStart(2, '0')}.html`);
+  for (let p = 1; p <= expected.pages.length; p += 1) wanted.push(`page${String(p).padStart(2, '0')}.html`);
   for (const w of wanted) if (!files.includes(w)) fail(`${w} missing from the site`);
   const ids = new Map();
   const metadata = new Map();
@@ -326,7 +326,9 @@ async function eachFile(items, job, tabs = 3) {
   }));
 }
 
-const htmlFiles = () => ['index.html', ...Array.from({ length: 20 }, (_, i) => `page${two(i + 1)}.html`)];
+// The index and every page of the issue (as many as the issue has).
+let pageCount = 0;
+const htmlFiles = () => ['index.html', ...Array.from({ length: pageCount }, (_, i) => `page${two(i + 1)}.html`)];
 
 // The groups of the release table, as block letters can spell them (capitals, digits, spaces).
 function tableGroups() {
@@ -673,6 +675,7 @@ const browser = await puppeteer.launch({ executablePath: chromiumPath(), headles
 const server = await serve(siteDir);
 try {
   const expected = JSON.parse(fs.readFileSync(expectedFile, 'utf8'));
+  pageCount = expected.pages.length;
   await comparePages(browser, expected);
   await checkPagesAndLinks(browser, `http://127.0.0.1:${server.address().port}`, expected, cp437Table());
   checkTunes();
