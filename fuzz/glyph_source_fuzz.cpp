@@ -9,14 +9,14 @@ using namespace fuzzcheck;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text = asText(data, size);
-    std::string error;
+    toolio::Diagnostic error;
     glyphgen::ScreenFont font;
     if (glyphgen::parseScreenFont(std::vector<uint8_t>(data, data + size), font, error)) {
         expect(font.glyphs.size() <= glyphgen::MaxScreenFontGlyphs, "more glyphs than the limit");
         std::array<std::optional<glyphgen::Bitmap>, 256> cut;
         glyphgen::importCut(font, cut);
     } else {
-        expect(!error.empty(), "font refused without a message");
+        expect(!error.message.empty(), "font refused without a message");
     }
     glyphgen::GlyphSource source;
     toolio::Diagnostic fault;
@@ -32,6 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (glyphgen::buildSheet(source, sheet, error))
         expect(sheet.size() == size_t(glyphgen::SheetWidth) * glyphgen::SheetHeight, "sheet size");
     else
-        expect(!error.empty(), "sheet refused without a message");
+        expect(!error.message.empty(), "sheet refused without a message");
     return 0;
 }

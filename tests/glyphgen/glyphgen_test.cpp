@@ -155,7 +155,7 @@ std::vector<uint8_t> tinyFont(int version) {
 TEST(ScreenFont, BothVersionsImportIntoTheirCodes) {
     for (int version : {1, 2}) {
         ScreenFont font;
-        std::string error;
+        toolio::Diagnostic error;
         ASSERT_TRUE(parseScreenFont(tinyFont(version), font, error)) << version << ": " << error;
         EXPECT_EQ(font.width, 8);
         EXPECT_EQ(font.height, 14);
@@ -173,7 +173,7 @@ TEST(ScreenFont, BothVersionsImportIntoTheirCodes) {
         EXPECT_EQ(mapped, 2) << version;
     }
     ScreenFont font;
-    std::string error;
+    toolio::Diagnostic error;
     EXPECT_FALSE(parseScreenFont({0x1F, 0x8B, 0x08, 0x00}, font, error)); // still gzip-compressed
     std::vector<uint8_t> truncated = tinyFont(2);
     truncated.resize(40);
@@ -183,9 +183,9 @@ TEST(ScreenFont, BothVersionsImportIntoTheirCodes) {
 TEST(Sheet, NeedsAThinGlyphForEveryTextCode) {
     GlyphSource src;
     std::vector<uint8_t> sheet;
-    std::string error;
+    toolio::Diagnostic error;
     EXPECT_FALSE(buildSheet(src, sheet, error));
-    EXPECT_EQ(error, "no thin glyph for code 33");
+    EXPECT_EQ(error.message, "no thin glyph for code 33");
     Bitmap dot{};
     dot[5] = 0x10;
     for (int code = 33; code <= 254; ++code)

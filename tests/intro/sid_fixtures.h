@@ -38,7 +38,7 @@ inline std::vector<uint8_t> pitchTune() {
     f.songs = 3;
     f.startSong = 3;
     f.name = "Pitch fixture";
-    std::string error;
+    toolio::Diagnostic error;
     return psid::buildPsid(f, 0x1000, code, error);
 }
 constexpr double PitchOfSong[4] = {0.0, 440.0, 880.0, 1760.0};

@@ -31,9 +31,9 @@ std::vector<uint8_t> sampleCode() { return std::vector<uint8_t>(0x80, 0x60); } /
 unsigned at16(const std::vector<uint8_t>& f, size_t offset) { return (f[offset] << 8) | f[offset + 1]; }
 
 TEST(PsidBuilder, HeaderFieldsAreBigEndianAtTheirOffsets) {
-    std::string error;
+    toolio::Diagnostic error;
     auto file = psid::buildPsid(sampleFields(), 0x1200, sampleCode(), error);
-    ASSERT_TRUE(error.empty()) << error;
+    ASSERT_TRUE(error.message.empty()) << error;
     ASSERT_EQ(file.size(), 0x7Cu + 2 + 0x80);
 
     EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "PSID");
@@ -61,9 +61,9 @@ TEST(PsidBuilder, PrgAndCodeFormsGiveTheSameFileAndReadBack) {
     std::vector<uint8_t> prg = {0x00, 0x12};
     auto code = sampleCode();
     prg.insert(prg.end(), code.begin(), code.end());
-    std::string error;
+    toolio::Diagnostic error;
     auto fromPrg = psid::buildPsidFromPrg(sampleFields(), prg, error);
-    ASSERT_TRUE(error.empty()) << error;
+    ASSERT_TRUE(error.message.empty()) << error;
     EXPECT_EQ(fromPrg, psid::buildPsid(sampleFields(), 0x1200, code, error));
 
     auto header = psid::readPsidHeader(fromPrg);
@@ -87,9 +87,9 @@ TEST(PsidBuilder, PrgAndCodeFormsGiveTheSameFileAndReadBack) {
 TEST(PsidBuilder, FullLengthTextFieldsNeedNoTerminator) {
     PsidFields f = sampleFields();
     f.name = std::string(32, 'N');
-    std::string error;
+    toolio::Diagnostic error;
     auto file = psid::buildPsid(f, 0x1200, sampleCode(), error);
-    ASSERT_TRUE(error.empty()) << error;
+    ASSERT_TRUE(error.message.empty()) << error;
     auto header = psid::readPsidHeader(file);
     ASSERT_TRUE(header);
     EXPECT_EQ(header->name, f.name);
@@ -137,17 +137,17 @@ TEST(PsidBuilder, RefusesFieldsOutOfRange) {
         uint16_t load = 0x1200;
         auto code = sampleCode();
         c.change(f, load, code);
-        std::string error;
+        toolio::Diagnostic error;
         EXPECT_TRUE(psid::buildPsid(f, load, code, error).empty()) << c.what;
-        EXPECT_FALSE(error.empty()) << c.what;
+        EXPECT_FALSE(error.message.empty()) << c.what;
     }
-    std::string error;
+    toolio::Diagnostic error;
     EXPECT_TRUE(psid::buildPsidFromPrg(sampleFields(), std::vector<uint8_t>{0x00, 0x12}, error).empty());
-    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(error.message.empty());
 }
 
 TEST(PsidBuilder, ReaderRefusesWhatIsNotAPsidFile) {
-    std::string error;
+    toolio::Diagnostic error;
     auto good = psid::buildPsid(sampleFields(), 0x1200, sampleCode(), error);
     auto badMagic = good;
     badMagic[1] = 'X';
@@ -163,7 +163,7 @@ TEST(PsidBuilder, ReaderRefusesWhatIsNotAPsidFile) {
 }
 
 TEST(PsidBuilder, TheLibraryLoadsWhatItBuilds) {
-    std::string error;
+    toolio::Diagnostic error;
     auto file = psid::buildPsid(sampleFields(), 0x1200, sampleCode(), error);
     SidTune tune(file.data(), static_cast<uint_least32_t>(file.size()));
     ASSERT_TRUE(tune.getStatus()) << tune.statusString();

@@ -454,9 +454,9 @@ TEST(PsidBuilderInput, OutOfRangeFieldsAndBadCodeGiveAReason) {
     cases.back().fields.author = std::string(1000, 'a');
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string error;
+        toolio::Diagnostic error;
         EXPECT_TRUE(psid::buildPsidFromPrg(c.fields, c.prg, error).empty());
-        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(error.message.empty());
     }
 }
 

@@ -169,7 +169,7 @@ CellBitmap ruleGlyph(int code) {
     return b;
 }
 
-bool buildSheet(const GlyphSource& source, std::vector<uint8_t>& sheet, std::string& error) {
+bool buildSheet(const GlyphSource& source, std::vector<uint8_t>& sheet, toolio::Diagnostic& fault) {
     sheet.assign(SheetWidth * SheetHeight, 0);
     auto put = [&](int row, int col, uint8_t index) { sheet[row * SheetWidth + col] = index; };
     for (int code = 33; code <= 254; ++code) {
@@ -185,7 +185,7 @@ bool buildSheet(const GlyphSource& source, std::vector<uint8_t>& sheet, std::str
             continue;
         }
         if (!source.thin[code]) {
-            error = "no thin glyph for code " + std::to_string(code);
+            fault = toolio::Diagnostic{{}, 0, 0, "no thin glyph for code " + std::to_string(code)};
             return false;
         }
         const Bitmap& thin = *source.thin[code];

@@ -28,8 +28,9 @@ bool drawnByRule(int code);
 using CellBitmap = std::array<uint16_t, CellHeight>;
 CellBitmap ruleGlyph(int code);
 
-// The sheet, row-major. Fails (error set) when the source lacks a thin glyph the sheet needs.
-bool buildSheet(const GlyphSource& source, std::vector<uint8_t>& sheet, std::string& error);
+// The sheet, row-major. Fails (fault set, for the file as a whole) when the source lacks a thin glyph the
+// sheet needs.
+bool buildSheet(const GlyphSource& source, std::vector<uint8_t>& sheet, toolio::Diagnostic& fault);
 
 // Sheet column of glyph column 0 for code 32..255.
 constexpr int glyphColumn(int code) { return (code - 32) * CellWidth + 1; }

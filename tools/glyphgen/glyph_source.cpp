@@ -112,7 +112,7 @@ std::string formatGlyphSource(const GlyphSource& source) {
     return s;
 }
 
-bool parseScreenFont(const std::vector<uint8_t>& b, ScreenFont& out, std::string& error) {
+bool parseScreenFont(const std::vector<uint8_t>& b, ScreenFont& out, toolio::Diagnostic& fault) {
     auto u32 = [&](size_t at) {
         return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
                uint32_t(b[at + 3]) << 24;
@@ -124,7 +124,7 @@ bool parseScreenFont(const std::vector<uint8_t>& b, ScreenFont& out, std::string
         out.height = b[3];
         size_t glyphEnd = 4 + size_t(count) * out.height;
         if (glyphEnd > b.size()) {
-            error = "font is truncated";
+            fault = toolio::Diagnostic{{}, 0, 0, "font is truncated"};
             return false;
         }
         out.glyphs.clear();
@@ -149,7 +149,7 @@ bool parseScreenFont(const std::vector<uint8_t>& b, ScreenFont& out, std::string
         return true;
     }
     if (b.size() < 32 || u32(0) != 0x864AB572u) {
-        error = "not a PC screen font (decompress it first)";
+        fault = toolio::Diagnostic{{}, 0, 0, "not a PC screen font (decompress it first)"};
         return false;
     }
     uint32_t headerSize = u32(8), flags = u32(12), count = u32(16), charSize = u32(20);
@@ -159,13 +159,17 @@ bool parseScreenFont(const std::vector<uint8_t>& b, ScreenFont& out, std::string
     // header must not decide how much memory the import takes.
     if (headerSize < 32 || out.width < 1 || out.width > MaxScreenFontSide || out.height < 1 ||
         out.height > MaxScreenFontSide || count < 1 || count > MaxScreenFontGlyphs) {
-        error = "font header out of range (1.." + std::to_string(MaxScreenFontGlyphs) + " glyphs of 1.." +
-                std::to_string(MaxScreenFontSide) + " x 1.." + std::to_string(MaxScreenFontSide) + " pixels)";
+        fault = toolio::Diagnostic{{},
+                                   0,
+                                   0,
+                                   "font header out of range (1.." + std::to_string(MaxScreenFontGlyphs) +
+                                       " glyphs of 1.." + std::to_string(MaxScreenFontSide) + " x 1.." +
+                                       std::to_string(MaxScreenFontSide) + " pixels)"};
         return false;
     }
     uint64_t glyphEnd = uint64_t(headerSize) + uint64_t(count) * charSize;
     if (glyphEnd > b.size() || charSize != uint32_t((out.width + 7) / 8 * out.height)) {
-        error = "font is truncated or its sizes disagree";
+        fault = toolio::Diagnostic{{}, 0, 0, "font is truncated or its sizes disagree"};
         return false;
     }
     out.glyphs.clear();

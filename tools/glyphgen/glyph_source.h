@@ -40,7 +40,7 @@ struct ScreenFont {
 // Limits of a version 2 header: larger glyphs or counts are refused before anything is read.
 constexpr int MaxScreenFontSide = 64;
 constexpr uint32_t MaxScreenFontGlyphs = 65536;
-bool parseScreenFont(const std::vector<uint8_t>& bytes, ScreenFont& out, std::string& error);
+bool parseScreenFont(const std::vector<uint8_t>& bytes, ScreenFont& out, toolio::Diagnostic& fault);
 
 // Fits a glyph of an 8 x 14 font whose capitals stand on row 11 into 12 rows with the capitals on row 9.
 // Marks that reach above row 2 are kept by squeezing out blank or repeated rows above the baseline.

@@ -20,14 +20,14 @@ int usage() {
 
 bool loadFont(const char* path, ScreenFont& font) {
     std::vector<uint8_t> bytes;
-    std::string error;
     toolio::Diagnostic fault;
     if (!toolio::readFile(path, bytes, fault)) {
         toolio::report(fault);
         return false;
     }
-    if (!parseScreenFont(bytes, font, error)) {
-        toolio::report(toolio::Diagnostic{path, 0, 0, error});
+    if (!parseScreenFont(bytes, font, fault)) {
+        fault.file = path;
+        toolio::report(fault);
         return false;
     }
     return true;
@@ -60,7 +60,6 @@ std::vector<uint8_t> preview(const std::vector<uint8_t>& sheet, const std::array
 int run(int argc, char** argv) {
     if (argc < 2) return usage();
     std::string verb = argv[1];
-    std::string error;
     toolio::Diagnostic fault;
     if (verb == "import" && argc == 5) {
         ScreenFont thin, bold;
@@ -92,8 +91,9 @@ int run(int argc, char** argv) {
             return 1;
         }
         std::vector<uint8_t> sheet;
-        if (!buildSheet(source, sheet, error)) {
-            toolio::report(toolio::Diagnostic{argv[2], 0, 0, error});
+        if (!buildSheet(source, sheet, fault)) {
+            fault.file = argv[2];
+            toolio::report(fault);
             return 1;
         }
         auto pal = sheetPalette();

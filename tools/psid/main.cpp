@@ -68,15 +68,15 @@ int main(int argc, char** argv) {
     if (files.size() != 2) return usage();
 
     std::vector<uint8_t> prg;
-    std::string error;
     toolio::Diagnostic fault;
     if (!toolio::readFile(files[0], prg, fault)) {
         toolio::report(fault);
         return 1;
     }
-    std::vector<uint8_t> sid = psid::buildPsidFromPrg(fields, prg, error);
+    std::vector<uint8_t> sid = psid::buildPsidFromPrg(fields, prg, fault);
     if (sid.empty()) {
-        std::fprintf(stderr, "%s: %s\n", files[0].c_str(), error.c_str());
+        fault.file = files[0];
+        toolio::report(fault);
         return 1;
     }
     if (!toolio::writeFile(files[1], std::string(sid.begin(), sid.end()), fault)) {

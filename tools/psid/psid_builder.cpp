@@ -31,8 +31,9 @@ bool inside(uint16_t address, uint32_t first, uint32_t end) { return address >= 
 } // namespace
 
 std::vector<uint8_t> buildPsid(const PsidFields& f, uint16_t loadAddress, std::span<const uint8_t> code,
-                               std::string& error) {
+                               toolio::Diagnostic& fault) {
     const uint32_t end = static_cast<uint32_t>(loadAddress) + static_cast<uint32_t>(code.size());
+    std::string error;
     if (code.empty())
         error = "no C64 code";
     else if (loadAddress < 2)
@@ -54,6 +55,7 @@ std::vector<uint8_t> buildPsid(const PsidFields& f, uint16_t loadAddress, std::s
         error = "text fields hold at most 32 bytes";
     else
         error.clear();
+    fault = toolio::Diagnostic{{}, 0, 0, error};
     if (!error.empty()) return {};
 
     std::vector<uint8_t> out(HeaderSize + 2 + code.size(), 0);
@@ -82,13 +84,13 @@ std::vector<uint8_t> buildPsid(const PsidFields& f, uint16_t loadAddress, std::s
 }
 
 std::vector<uint8_t> buildPsidFromPrg(const PsidFields& fields, std::span<const uint8_t> prg,
-                                      std::string& error) {
+                                      toolio::Diagnostic& fault) {
     if (prg.size() < 3) {
-        error = "a .prg needs a load address and at least one byte";
+        fault = toolio::Diagnostic{{}, 0, 0, "a .prg needs a load address and at least one byte"};
         return {};
     }
     const uint16_t load = static_cast<uint16_t>(prg[0] | (prg[1] << 8));
-    return buildPsid(fields, load, prg.subspan(2), error);
+    return buildPsid(fields, load, prg.subspan(2), fault);
 }
 
 std::optional<PsidHeader> readPsidHeader(std::span<const uint8_t> file) {

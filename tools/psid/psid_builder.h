@@ -21,6 +21,8 @@
 // call buildPsidFromPrg, write the bytes. readPsidHeader reads the same fields back (tests, tools).
 #pragma once
 
+#include "tool_io.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -69,11 +71,11 @@ struct PsidHeader {
 // Builds a complete file from C64 code that loads at loadAddress. Returns an empty vector and sets
 // error when a field is out of range or the code does not fit below 0x10000.
 std::vector<uint8_t> buildPsid(const PsidFields& fields, uint16_t loadAddress, std::span<const uint8_t> code,
-                               std::string& error);
+                               toolio::Diagnostic& fault);
 
 // Same, from a .prg image: two bytes of load address (low byte first), then the code.
 std::vector<uint8_t> buildPsidFromPrg(const PsidFields& fields, std::span<const uint8_t> prg,
-                                      std::string& error);
+                                      toolio::Diagnostic& fault);
 
 // Reads the header of a PSID (or RSID) file; nothing when the file is too short or the magic or the
 // data offset is wrong.

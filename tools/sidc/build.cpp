@@ -78,8 +78,8 @@ bool buildTune(const std::string& sourceText, const std::string& driverText, con
     fields.name = file.title;
     fields.author = file.author;
     fields.released = file.released;
-    sid = psid::buildPsidFromPrg(fields, prg, error);
-    if (sid.empty()) fault = toolio::Diagnostic{prgPath, 0, 0, error};
+    sid = psid::buildPsidFromPrg(fields, prg, fault);
+    if (sid.empty()) fault.file = prgPath;
     return !sid.empty();
 }
 
