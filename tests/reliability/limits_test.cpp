@@ -4,6 +4,7 @@
 #include "font_builder.h"
 #include "glyph_source.h"
 #include "pagec.h"
+#include "psid_builder.h"
 #include "sidc.h"
 #include "song.h"
 #include "to_xm.h"
@@ -427,3 +428,35 @@ TEST(Limits, IntroFont) {
 }
 
 } // namespace
+
+// ---- the PSID builder: its fields come from the command line, so its limits name no line --------
+
+TEST(Limits, PsidFields) {
+    const std::vector<uint8_t> prg = {0x00, 0x10, 0x60}; // RTS at 0x1000
+    struct FieldEdge {
+        const char* limit;
+        std::function<void(psid::PsidFields&, bool past)> set;
+    };
+    const FieldEdge edges[] = {
+        {"songs 1..256", [](auto& f, bool past) { f.songs = past ? 257 : 256; }},
+        {"start song up to the songs",
+         [](auto& f, bool past) {
+             f.songs = 4;
+             f.startSong = past ? 5 : 4;
+         }},
+        {"a name of 32 bytes", [](auto& f, bool past) { f.name = std::string(past ? 33 : 32, 'n'); }},
+        {"an author of 32 bytes", [](auto& f, bool past) { f.author = std::string(past ? 33 : 32, 'a'); }},
+        {"a release of 32 bytes", [](auto& f, bool past) { f.released = std::string(past ? 33 : 32, 'r'); }},
+    };
+    for (const FieldEdge& e : edges) {
+        SCOPED_TRACE(e.limit);
+        for (bool past : {false, true}) {
+            psid::PsidFields f;
+            f.initAddress = f.playAddress = 0x1000;
+            e.set(f, past);
+            toolio::Diagnostic fault;
+            EXPECT_EQ(psid::buildPsidFromPrg(f, prg, fault).empty(), past) << fault;
+            EXPECT_EQ(fault.message.empty(), !past);
+        }
+    }
+}
