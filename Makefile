@@ -6,7 +6,7 @@ CMAKE_ARGS ?=
 # The sanitizer runs of `make test`; SANITIZERS=0 skips them for a quick local run.
 SANITIZERS ?= 1
 
-.PHONY: all deps configure build run test test-release test-asan test-tsan bench tidy assets golden export clean web web-test web-serve dist
+.PHONY: all deps configure build run test test-release test-asan test-tsan bench tidy assets golden export clean web web-test web-serve windows dist
 
 all: build
 
@@ -112,6 +112,12 @@ web-serve: web
 	@echo "Serving $(WEB_OUT)/ on http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C ends)"
 	@cmake/web/serve.py $(WEB_OUT) $(WEB_PORT) >/dev/null
 
+# The Windows edition: build-windows/quillmere.exe, cross-built with MinGW-w64 over libraries built
+# once from Debian's sources (cmake/windows/build-libs.sh).
+windows: configure
+	@JOBS=$(JOBS) cmake/windows/build.sh . $(BUILD) build-windows
+	@echo "The Windows edition is build-windows/quillmere.exe."
+
 # The releases readers download, in dist/: the Linux program with its libraries linked in (built
 # in $(DIST_BUILD)), the Windows program, the browser edition and the site, and SHA256SUMS.
 DIST_BUILD ?= $(BUILD)-static
@@ -123,4 +129,4 @@ dist: configure
 	@cmake/dist/dist.sh . dist build-windows/quillmere.exe $(WEB_OUT) $(BUILD)/export
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BENCH_BUILD) $(BUILD)-wasm build-web build-web-test $(DIST_BUILD) dist
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BENCH_BUILD) $(BUILD)-wasm build-web build-web-test build-windows $(DIST_BUILD) dist

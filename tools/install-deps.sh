@@ -13,6 +13,7 @@ packages=(
   python3-fonttools python3-brotli chromium poppler-utils
   emscripten node-acorn nodejs
   clang libclang-rt-14-dev
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine64
   dpkg-dev libgcrypt20-dev libgpg-error-dev libasound2-dev libpulse-dev
 )
 

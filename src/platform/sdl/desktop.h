@@ -2,10 +2,11 @@
 //
 // The window, present, keys and audio files are SDL over any system; the few jobs SDL does not
 // cover the same everywhere (the key map at start and focus, shutdown signals, the message box,
-// whether the display renders in software) are done by one flavour's files: X11 and POSIX on
-// Linux, Win32 on Windows.
+// whether the display renders in software) are done by one flavour's files (desktop_flavour.h):
+// X11 and POSIX on Linux, Win32 on Windows.
 #pragma once
 
+#include "platform/desktop_flavour.h"
 #include "platform/platform.h"
 #include "platform/sdl/sharp_scaler.h"
 
@@ -77,15 +78,8 @@ void keysAfterPump();
 // The program ends: the device that waited for the next stream is closed.
 void closeParkedAudio();
 
-// ---- the system's own (x11_*.cpp / posix_*.cpp, or the Windows flavour) --------------------
+// ---- the X11 flavour's own (x11_native.cpp), for its message box (sdl_message_box.cpp) -----
 
-// The window is open (or about to close): the flavour takes or drops its native handles.
-void nativeWindowOpened(SDL_Window* window);
-void nativeWindowClosed();
-// Which keys the system reports down now, in platform::Key order; false when it cannot tell.
-bool nativeKeysDown(bool (&down)[static_cast<int>(Key::Count)]);
-// True when the display has no hardware rendering at all (checked before trying a renderer).
-bool nativeSoftwareOnly();
 // The error box is up: gives it the focus when nobody else did (no window manager), so Return
 // closes it. True once the box was found (focused or not), false to be asked again.
 bool nativeFocusMessageBox();

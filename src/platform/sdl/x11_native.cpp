@@ -1,7 +1,9 @@
 // The X11 side of the desktop platform: the server's key map, whether it renders in hardware, and
 // the focus for the error box.
+#include "platform/desktop_flavour.h"
 #include "platform/sdl/desktop.h"
 
+#include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/keysym.h>
 
