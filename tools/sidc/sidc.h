@@ -22,7 +22,8 @@
 //       ~ a tie (the note goes on); each with an optional :N length in rows that also holds for
 //       the steps after it (a pattern starts at 1); ^N before a note: glide into it, legato,
 //       at 4 * N frequency units a frame; [ STEPS ]*N repeats steps (N 1..64, groups nested at
-//       most 8 deep, a pattern at most 4096 steps once its groups are expanded).
+//       most 8 deep, a pattern at most 4096 steps once its groups are expanded, and at most
+//       16384 words with the @INS and ^N words that ride along with its steps).
 //   song "NAME" speed=N[,N...]  v1 ITEMS... v2 ITEMS... v3 ITEMS...
 //       Frames per row (several values: a swing, row by row). Items: PATTERN or PATTERN*N,
 //       t+N / t-N / t0 transpose from there on, '|' where the song loops back to. The three
