@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ make pkg-config clang-format clang-tidy git
+  cmake g++ make pkg-config ccache clang-format clang-tidy git
   libsdl2-dev libx11-dev libxmp-dev libsidplayfp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev zlib1g-dev libpng-dev fonts-dejavu-core strace
