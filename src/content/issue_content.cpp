@@ -8,7 +8,6 @@ IssueContent issueContent;
 namespace {
 
 const char* const StatusPrefix = "F1 To select 'Grunge' skin    F2 To select 'Carbon' skin   Selected song: ";
-const char* const IntroTitleName = "*QUILLMERE*";
 // The scroller stands still for a while when this letter reaches the left edge.
 const char HoldMarker = 'a';
 
@@ -47,10 +46,17 @@ void setIssueTexts() {
 
     c.introScrollText = std::string(66, ' ');
 
-    const std::string stars(std::string_view(IntroTitleName).size(), '*');
-    const char* const titleLines[10] = {
-        "",           nullptr, IntroTitleName,     nullptr, "", "issue number 38", "Released on",
-        "20-01-2010", "",      "= TRY F1 TO F12 ="};
+    const std::string stars(std::string_view(IssueIntroName).size(), '*');
+    const char* const titleLines[10] = {"",
+                                        nullptr,
+                                        IssueIntroName,
+                                        nullptr,
+                                        "",
+                                        IssueIntroIssue,
+                                        "Released on",
+                                        IssueIntroDate,
+                                        "",
+                                        "= TRY F1 TO F12 ="};
     c.introTitleLines[0].clear();
     for (int k = 1; k <= 9; ++k)
         c.introTitleLines[k] = titleLines[k] ? titleLines[k] : stars;

@@ -52,7 +52,8 @@ std::string menuFile(int count = 20) {
         (n <= 9 ? charts : articles) += " " + std::to_string(n);
         labels += "label" + std::to_string(n) + " = \"> Page " + std::to_string(n) + "\"\n";
     }
-    return "title = \"AN ISSUE\"\nswitch.charts = \"> C\"\nswitch.articles = \"> A\"\npages = " +
+    return "title = \"AN ISSUE\"\nswitch.charts = \"> C\"\nswitch.articles = \"> A\"\n"
+           "intro.name = \"*AN*\"\nintro.issue = \"issue 1\"\nintro.date = \"01-01-2010\"\npages = " +
            std::to_string(count) + "\n" + charts + "\n" + articles + "\n" + labels;
 }
 

@@ -21,7 +21,9 @@ std::vector<std::string> formatted(const std::vector<Fault>& faults) {
 }
 
 // The mode switch's two labels, which every menu file needs; the cases add them at the end.
-const std::string Switches = "switch.charts = \"> To Charts\"\nswitch.articles = \"> To Articles\"\n";
+const std::string Switches =
+    "switch.charts = \"> To Charts\"\nswitch.articles = \"> To Articles\"\n"
+    "intro.name = \"*ISSUE*\"\nintro.issue = \"issue 39\"\nintro.date = \"01-02-2010\"\n";
 
 const std::string Good = "# the menus\n"
                          "title = \"ISSUE 39\"\n"

@@ -315,6 +315,8 @@ TEST(Limits, MenuFile) {
     auto menu = [](const std::string& first, const std::string& charts = "1") {
         return first + "\ncharts = " + charts + "\narticles = 2\nswitch.charts = \"> C\"\n" +
                "switch.articles = \"> A\"\n" +
+               (first.find("intro.name") == std::string::npos ? "intro.name = \"*N*\"\n" : "") +
+               "intro.issue = \"issue 1\"\nintro.date = \"01-01-2010\"\n" +
                (first.find("label1") == std::string::npos ? "label1 = \"> 1\"\n" : "") +
                "label2 = \"> 2\"\n" +
                (charts == "1" ? ""
@@ -328,6 +330,8 @@ TEST(Limits, MenuFile) {
          "pages = 20\ntitle = \"" + std::string(51, 'T') + "\"", 2},
         {"a label of 27 characters", pages + "\nlabel1 = \"" + std::string(27, 'x') + "\"",
          pages + "\nlabel1 = \"" + std::string(28, 'x') + "\"", 3},
+        {"an intro line of 25 characters", pages + "\nintro.name = \"" + std::string(25, 'N') + "\"",
+         pages + "\nintro.name = \"" + std::string(26, 'N') + "\"", 3},
         {"nine rows in a menu", pages, pages, 0},
     };
     for (const Edge& e : edges) {

@@ -749,6 +749,11 @@ bool parseMenu(const SourceFile& source, MenuOut& menu, std::vector<Fault>& faul
         std::vector<std::pair<int, int>> numbers;
         if (key == "title") {
             menuText(source, line, eq, MaxTitleLength, out.title, faults);
+        } else if (key == "intro.name" || key == "intro.issue" || key == "intro.date") {
+            std::string& text = key == "intro.name"    ? out.introName
+                                : key == "intro.issue" ? out.introIssue
+                                                       : out.introDate;
+            menuText(source, line, eq, MaxIntroLineLength, text, faults);
         } else if (key == "switch.charts" || key == "switch.articles") {
             menuText(source, line, eq, MaxLabelLength, key == "switch.charts" ? out.toCharts : out.toArticles,
                      faults);
@@ -799,7 +804,8 @@ bool parseMenu(const SourceFile& source, MenuOut& menu, std::vector<Fault>& faul
         }
     }
 
-    for (const char* required : {"title", "pages", "charts", "articles", "switch.charts", "switch.articles"})
+    for (const char* required : {"title", "pages", "charts", "articles", "switch.charts", "switch.articles",
+                                 "intro.name", "intro.issue", "intro.date"})
         if (!seen.count(required)) fault(0, 0, std::string("missing key '") + required + "'");
     if (out.pageCount > 0) {
         auto pastTheEnd = [&](const std::map<int, int>& where) {
@@ -963,7 +969,11 @@ std::string emitFacts(const IssueOut& issue) {
       << "constexpr const char* IssueTitle = " << literal(m.title) << ";\n"
       << "// The mode switch's label, in the menu that switches to the charts and to the articles.\n"
       << "constexpr const char* IssueSwitchToCharts = " << literal(m.toCharts) << ";\n"
-      << "constexpr const char* IssueSwitchToArticles = " << literal(m.toArticles) << ";\n\n"
+      << "constexpr const char* IssueSwitchToArticles = " << literal(m.toArticles) << ";\n"
+      << "// The intro's title block: the name between rows of stars, the issue line, the date.\n"
+      << "constexpr const char* IssueIntroName = " << literal(m.introName) << ";\n"
+      << "constexpr const char* IssueIntroIssue = " << literal(m.introIssue) << ";\n"
+      << "constexpr const char* IssueIntroDate = " << literal(m.introDate) << ";\n\n"
       << "// The page of each menu row: the left column's five rows, then the right column's four; 0 for\n"
       << "// an empty row.\n"
       << "constexpr int IssueMenuRows = " << MenuRows << ";\n"

@@ -14,10 +14,11 @@ namespace pagec {
 constexpr int LineWidth = 80;       // text positions per page line
 constexpr int MaxMarkerLine = 4999; // the last line index preparation looks at
 constexpr int FirstPage = 1;
-constexpr int MaxPages = 99;       // the most pages an issue may have; the menu file says how many
-constexpr int MenuRows = 9;        // rows per menu: five in the left column, four in the right
-constexpr int MaxTitleLength = 50; // characters of the issue title over the menu
-constexpr int MaxLabelLength = 27; // characters of a menu label: one row of a menu column
+constexpr int MaxPages = 99;           // the most pages an issue may have; the menu file says how many
+constexpr int MenuRows = 9;            // rows per menu: five in the left column, four in the right
+constexpr int MaxTitleLength = 50;     // characters of the issue title over the menu
+constexpr int MaxLabelLength = 27;     // characters of a menu label: one row of a menu column
+constexpr int MaxIntroLineLength = 25; // characters of a line of the intro's title block (32 px letters)
 
 struct SourceFile {
     std::string name; // as given on the command line; used in messages
@@ -57,8 +58,11 @@ struct WordsOut {
 struct MenuOut {
     std::string title; // code page 437
     int pageCount = 0;
-    std::string toCharts;             // the mode switch's label in articles mode, code page 437
-    std::string toArticles;           // and in charts mode
+    std::string toCharts;   // the mode switch's label in articles mode, code page 437
+    std::string toArticles; // and in charts mode
+    std::string introName;  // the intro's title block: the name between star rows,
+    std::string introIssue; // the issue line and the release date
+    std::string introDate;
     std::string labels[MaxPages + 1]; // by page, code page 437; empty where the page has none
     bool hidden[MaxPages + 1] = {};   // labelled but not shown or clickable
     std::vector<int> charts;          // the pages of each menu's rows, in row order
