@@ -193,3 +193,35 @@ leave_intro() {
     done
     fail "Escape did not end the intro"
 }
+
+# open_credits_page BEFORE: clicks the articles menu's left row 2 (the credits page) and waits
+# until the page panel differs from the screenshot BEFORE and the blind is done (two shots in a
+# row agree on the panel); sets AFTER to the last screenshot.
+AFTER=""
+open_credits_page() {
+    local before=$1 prev=$1 i changed moving
+    click 260 78
+    panel_diff() { compare -metric AE -extract 748x378+20+192 "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
+    for i in $(seq 1 100); do
+        AFTER=$(screenshot "credits$i")
+        changed=$(panel_diff "$before" "$AFTER")
+        moving=$(panel_diff "$prev" "$AFTER")
+        [ "${changed%.*}" -gt 2000 ] && [ "${moving%.*}" -lt 500 ] && return 0
+        prev=$AFTER
+        sleep 0.1
+    done
+    fail "the page panel did not change after the click ($changed pixels)"
+}
+
+# f2_switches_skin SHOT: F2 changes the skin's corner pixel from the one in SHOT.
+f2_switches_skin() {
+    local grunge_corner carbon_corner i
+    grunge_corner=$(pixel "$1" 5 5)
+    key F2
+    for i in $(seq 1 50); do
+        carbon_corner=$(pixel "$(screenshot carbon)" 5 5)
+        [ "$grunge_corner" != "$carbon_corner" ] && return 0
+        sleep 0.1
+    done
+    fail "F2 did not switch the skin"
+}
