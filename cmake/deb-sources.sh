@@ -22,14 +22,25 @@ cached_or_lock() {
 }
 
 deb_sources_init() {
-  # A private apt configuration with a deb-src entry for the mirror and keyring the machine uses.
+  # A private apt configuration with deb-src entries for the suites the machine installs from (an
+  # installed -dev package may come from bookworm-updates or the security suite), with the same
+  # mirrors and keyrings.
   apt_dir="$cache/apt"
-  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$cache/sources"
-  mirror=$(sed -n 's/^URIs: *\([^ ]*\).*/\1/p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n1)
-  mirror="${mirror:-http://deb.debian.org/debian}"
-  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror bookworm main" \
-    >"$apt_dir/sources.list"
-  apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=-"
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/sources.list.d" "$cache/sources"
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed 's/^Types: *deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$apt_dir/wanted.sources"
+  else
+    printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm bookworm-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+      >"$apt_dir/wanted.sources"
+  fi
+  # Other sources than last time: their index must be fetched again.
+  if ! cmp -s "$apt_dir/wanted.sources" "$apt_dir/sources.list.d/debian.sources"; then
+    mv -f "$apt_dir/wanted.sources" "$apt_dir/sources.list.d/debian.sources"
+    rm -f "$apt_dir/lists/.updated"
+  fi
+  rm -f "$apt_dir/wanted.sources"
+  : >"$apt_dir/empty.list"
+  apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/empty.list" -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
     -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o "APT::Sandbox::User=$(id -un)")
 }
 
@@ -38,12 +49,18 @@ dsc_sha256() { # dsc file
   awk -v name="$2" '/^Checksums-Sha256:/ { on = 1; next } /^[^ ]/ { on = 0 } on && $3 == name { print $1 }' "$1"
 }
 
-# Checks a cached original tarball against the checksum its .dsc names; a mismatch (a truncated or
-# altered file) is removed and refused.
-check_tarball() { # dsc tarball
+# The files a .dsc lists (its Checksums-Sha256 field).
+dsc_files() { # dsc
+  awk '/^Checksums-Sha256:/ { on = 1; next } /^[^ ]/ { on = 0 } on && NF == 3 { print $3 }' "$1"
+}
+
+# Checks a cached file against the checksum its .dsc names; a mismatch (a truncated or altered
+# file) is removed and refused.
+check_file() { # dsc file
   local want got
   want=$(dsc_sha256 "$cache/sources/$1" "$2")
   [ -n "$want" ] || { log "$1 names no SHA-256 for $2"; return 1; }
+  [ -f "$cache/sources/$2" ] || return 1
   got=$(sha256sum "$cache/sources/$2" | cut -d' ' -f1)
   if [ "$got" != "$want" ]; then
     log "$2 does not match the checksum in $1 (got $got, want $want); removed"
@@ -65,24 +82,47 @@ download() { # url name sha256
   mv -f "$tmp" "$cache/sources/$2"
 }
 
-# The package's .dsc and original tarball, each checked: the .dsc against the signed index that apt
-# verified, the tarball against the .dsc. Only those two are fetched (the patch tarball of
-# sidplay-libs is not served, and is not needed).
-fetch() { # package dsc orig-tarball
-  if [ -f "$cache/sources/$2" ] && [ -f "$cache/sources/$3" ] && check_tarball "$2" "$3"; then return; fi
-  log "fetching $1 from Debian's source packages"
+# One version of a source package into $cache/sources: its .dsc and the files named, or every file
+# the .dsc lists when none are named. The .dsc is checked against the signed index that apt
+# verified, the other files against the .dsc; cached ones are checked the same way and fetched
+# again when they do not match. (The patch tarball of sidplay-libs is not served: name only what
+# is needed.)
+fetch() { # package version [file...]
+  local package=$1 version=$2 dsc="${1}_${2#*:}.dsc"
+  shift 2
+  local named=("$@") files=() name
+  if [ -f "$cache/sources/$dsc" ] && sources_match "$dsc" "${named[@]}"; then return; fi
+  log "fetching $package $version from Debian's source packages"
   if [ ! -f "$apt_dir/lists/.updated" ]; then
-    apt-get -qq "${apt_opts[@]}" update >&2
+    apt-get -qq "${apt_opts[@]}" update >&2 || { log "apt could not fetch the source index"; exit 1; }
     touch "$apt_dir/lists/.updated"
   fi
-  local uris url name size hash
-  uris=$(apt-get -qq "${apt_opts[@]}" --print-uris source "$1")
-  for name in "$2" "$3"; do
-    read -r url _ size hash < <(awk -v name="$name" '$2 == name' <<<"$uris")
-    [ -n "${url:-}" ] && [ "${hash%%:*}" = SHA256 ] || { log "apt names no SHA-256 source file $name"; exit 1; }
-    download "${url//\'/}" "$name" "${hash#SHA256:}" || exit 1
-  done
-  check_tarball "$2" "$3" || exit 1
+  local uris
+  uris=$(apt-get -qq "${apt_opts[@]}" --print-uris source "$package=$version") ||
+    { log "apt names no source package $package $version"; exit 1; }
+  download_named "$uris" "$dsc"
+  files=("${named[@]}")
+  [ ${#files[@]} -gt 0 ] || mapfile -t files < <(dsc_files "$cache/sources/$dsc")
+  for name in "${files[@]}"; do download_named "$uris" "$name"; done
+  sources_match "$dsc" "${files[@]}" || { log "the sources of $package $version do not match their .dsc"; exit 1; }
+}
+
+# Whether the cached files (every file the .dsc lists when none are named) match the .dsc.
+sources_match() { # dsc [file...]
+  local dsc=$1 name
+  shift
+  local files=("$@")
+  [ ${#files[@]} -gt 0 ] || mapfile -t files < <(dsc_files "$cache/sources/$dsc")
+  [ ${#files[@]} -gt 0 ] || return 1
+  for name in "${files[@]}"; do check_file "$dsc" "$name" || return 1; done
+}
+
+# Downloads the file of that name among the lines of apt-get --print-uris, with its SHA-256.
+download_named() { # uris name
+  local url size hash
+  read -r url _ size hash < <(awk -v name="$2" '$2 == name' <<<"$1")
+  [ -n "${url:-}" ] && [ "${hash%%:*}" = SHA256 ] || { log "apt names no SHA-256 source file $2"; exit 1; }
+  download "${url//\'/}" "$2" "${hash#SHA256:}" || exit 1
 }
 
 # SmartPtr_sidtt::setBuffer in libsidplay2 uses members of its dependent base class without this->,

@@ -9,7 +9,7 @@ packages=(
   libfreetype-dev zlib1g-dev libpng-dev fonts-dejavu-core strace
   xvfb xdotool imagemagick x11-utils xfonts-base
   64tass gdb openmpt123 sidplayfp sox valgrind
-  python3
+  python3 curl
   python3-fonttools python3-brotli chromium poppler-utils
   emscripten node-acorn nodejs
   clang libclang-rt-14-dev

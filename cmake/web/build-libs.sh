@@ -23,8 +23,8 @@ log_name=web-libs
 cached_or_lock
 deb_sources_init
 
-fetch libxmp "libxmp_$xmp_version-2.dsc" "libxmp_$xmp_version.orig.tar.gz"
-fetch sidplay-libs "sidplay-libs_$sidplay_version-15.dsc" "sidplay-libs_$sidplay_version.orig.tar.gz"
+fetch libxmp "$xmp_version-2" "libxmp_$xmp_version.orig.tar.gz"
+fetch sidplay-libs "$sidplay_version-15" "sidplay-libs_$sidplay_version.orig.tar.gz"
 
 work="$cache/work"
 rm -rf "$work" "$prefix"

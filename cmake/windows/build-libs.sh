@@ -24,9 +24,9 @@ log_name=windows-libs
 cached_or_lock
 deb_sources_init
 
-fetch libsdl2 "libsdl2_$sdl_version+dfsg-1.dsc" "libsdl2_$sdl_version+dfsg.orig.tar.gz"
-fetch libxmp "libxmp_$xmp_version-2.dsc" "libxmp_$xmp_version.orig.tar.gz"
-fetch sidplay-libs "sidplay-libs_$sidplay_version-15.dsc" "sidplay-libs_$sidplay_version.orig.tar.gz"
+fetch libsdl2 "$sdl_version+dfsg-1" "libsdl2_$sdl_version+dfsg.orig.tar.gz"
+fetch libxmp "$xmp_version-2" "libxmp_$xmp_version.orig.tar.gz"
+fetch sidplay-libs "$sidplay_version-15" "sidplay-libs_$sidplay_version.orig.tar.gz"
 
 work="$cache/work"
 rm -rf "$work" "$prefix"
