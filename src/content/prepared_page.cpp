@@ -71,6 +71,15 @@ template <class Decode> void expandRow(uint8_t* row, std::string_view map, Decod
 
 } // namespace
 
+namespace {
+
+// Lines from here on were never written since start-up. No reader looks at a line at or past the
+// line count, so they stay untouched until a page reaches them: the 1.2 MB of the store cost only
+// as far as the longest page shown.
+int untouchedFrom = 0;
+
+} // namespace
+
 void preparePage(int page) {
     PreparedPage& p = preparedPage;
     p.lineCount = 4999;
@@ -90,11 +99,14 @@ void preparePage(int page) {
         p.ruleFlags[line] = rule;
         p.ruleStyles[line] = static_cast<uint8_t>(ruleStyleOf(rule));
     }
-    // Every later line is empty, none is an end marker: the rows are what empty strings expand to.
-    const size_t rest = static_cast<size_t>(WalkedLines - written);
+    // Every later line is empty, none is an end marker: the rows are what empty strings expand to,
+    // written below the line count and wherever an earlier page left something.
+    const int end = std::min(WalkedLines, std::max({written, untouchedFrom, p.lineCount}));
+    untouchedFrom = std::max(untouchedFrom, end);
+    const size_t rest = static_cast<size_t>(end - written);
     std::memset(p.characters[written], 0, rest * Columns);
     std::memset(p.colourVariants[written], colourVariantOf('\0'), rest * Columns);
     std::memset(p.glyphStyles[written], glyphStyleOf('\0'), rest * Columns);
-    std::fill(p.ruleFlags + written, p.ruleFlags + WalkedLines, std::string_view());
+    std::fill(p.ruleFlags + written, p.ruleFlags + end, std::string_view());
     std::memset(p.ruleStyles + written, ruleStyleOf({}), rest);
 }

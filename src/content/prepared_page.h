@@ -16,6 +16,8 @@ struct PreparedPage {
 extern PreparedPage preparedPage;
 
 // Expands page 1 .. IssuePageCount into preparedPage; other numbers prepare an empty page (line count 4999).
+// Every line below the line count is the page's or an empty line; lines at or past it are read by
+// nobody and are empty only where an earlier page had written them.
 // The viewer's openPage calls it and puts the view at the page's top.
 void preparePage(int page);
 

@@ -33,9 +33,10 @@ void prepareByCells(PreparedPage& p, int page) {
     }
 }
 
+// Every line a reader sees: those below the line count (the lines past it are read by nobody).
 void expectSame(const PreparedPage& a, const PreparedPage& b, int page) {
     ASSERT_EQ(a.lineCount, b.lineCount) << "page " << page;
-    for (int line = 0; line <= 5000; ++line) {
+    for (int line = 0; line < a.lineCount; ++line) {
         ASSERT_EQ(std::memcmp(a.characters[line], b.characters[line], 81), 0)
             << "page " << page << " line " << line;
         ASSERT_EQ(std::memcmp(a.colourVariants[line], b.colourVariants[line], 81), 0)

@@ -191,11 +191,27 @@ TEST_F(PreparePageTest, WalksPastTheMarkerButLeavesTheMarkerLineAlone) {
     // The marker line keeps what the previous page put there.
     EXPECT_EQ(p.characters[1][1], 'L');
     EXPECT_EQ(p.ruleFlags[1], "8");
-    // Lines after the marker are rewritten as empty lines.
-    for (int line : {2, 5, 9, 4999}) {
+    // Lines after the marker that the longer page wrote are rewritten as empty lines.
+    for (int line : {2, 5, 9, 10}) {
         EXPECT_EQ(p.characters[line][1], 0) << "line " << line;
         EXPECT_EQ(p.colourVariants[line][1], 1) << "line " << line;
         EXPECT_EQ(p.glyphStyles[line][1], 0) << "line " << line;
+        EXPECT_EQ(p.ruleFlags[line], "") << "line " << line;
+        EXPECT_EQ(p.ruleStyles[line], 0) << "line " << line;
+    }
+
+    // A page without a marker is read down to line 4998: every line below its count reads empty.
+    TestPage noMarker;
+    noMarker.add("only");
+    noMarker.install(7);
+    preparePage(7);
+    EXPECT_EQ(p.lineCount, 4999);
+    for (int line : {1, 2, 10, 11, 2500, 4998}) {
+        for (int c : {0, 1, 80}) {
+            EXPECT_EQ(p.characters[line][c], 0) << "line " << line;
+            EXPECT_EQ(p.colourVariants[line][c], 1) << "line " << line;
+            EXPECT_EQ(p.glyphStyles[line][c], 0) << "line " << line;
+        }
         EXPECT_EQ(p.ruleFlags[line], "") << "line " << line;
         EXPECT_EQ(p.ruleStyles[line], 0) << "line " << line;
     }
