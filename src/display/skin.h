@@ -5,13 +5,15 @@
 #include "display/screen_layout.h"
 
 #include <cstdint>
-#include <vector>
+#include <span>
 
 // A skin picture: its palette, one index per pixel, and the background rendered from them.
 struct SkinPicture {
     uint32_t palette[256] = {}; // entry i = 0x00RRGGBB
-    std::vector<uint8_t> image; // palette indices, row-major, row stride SkinPictures::skinImageWidth
-    FrameBuffer background;     // written by renderSkinBackgrounds, copied by restoreBackground
+    // Palette indices, row-major, row stride SkinPictures::skinImageWidth: the stored bytes
+    // themselves, which outlive the picture, so the 480,000 indices are not held twice.
+    std::span<const uint8_t> image;
+    FrameBuffer background; // written by renderSkinBackgrounds, copied by restoreBackground
 };
 
 // Arguments of blendRect after the rectangle: weight alpha/256 of (red, green, blue).

@@ -50,10 +50,7 @@ void decodeBlock(const unsigned char* block, size_t size, SkinPicture& picture) 
         picture.palette[i / 3] =
             uint32_t{block[i]} << 16 | uint32_t{block[i + 1]} << 8 | uint32_t{block[i + 2]};
     if (size <= SkinPaletteBytes) return;
-    const size_t indices = std::min({size - SkinPaletteBytes, size_t{SkinIndexBytes}, picture.image.size()});
-    const unsigned char* src = block + SkinPaletteBytes;
-    for (size_t p = 0; p < indices; ++p)
-        picture.image[p] = src[p];
+    picture.image = {block + SkinPaletteBytes, std::min(size - SkinPaletteBytes, size_t{SkinIndexBytes})};
 }
 
 } // namespace
@@ -77,9 +74,8 @@ void initSkins() {
     SkinPictures& p = skinState.pictures;
     p.skinImageWidth = ScreenWidth;
     p.skinImageHeight = ScreenHeight;
-    const size_t n = size_t(p.skinImageWidth) * size_t(p.skinImageHeight) + 1;
     for (SkinPicture* picture : {&skinState.grungePicture, &skinState.carbonPicture}) {
-        picture->image.assign(n, 0);
+        picture->image = {};
         std::fill(std::begin(picture->palette), std::end(picture->palette), 0u);
     }
     decodeSkinPictures();
@@ -105,10 +101,12 @@ void renderSkinBackgrounds(int sx, int sy, int w, int h, int dx, int dy) {
         const size_t s = size_t(stride) * size_t(sy + i) + size_t(sx);
         uint32_t* g = grunge.background.row(dy + i) + dx;
         uint32_t* c = carbon.background.row(dy + i) + dx;
-        // Byte indices cannot leave the 256-entry palettes.
+        // Byte indices cannot leave the 256-entry palettes; past the end of a short stored form
+        // an image reads as index 0.
         for (int j = 0; j <= w; ++j) {
-            g[j] = grunge.palette[grunge.image[s + j]];
-            c[j] = carbon.palette[carbon.image[s + j]];
+            const size_t at = s + size_t(j);
+            g[j] = grunge.palette[at < grunge.image.size() ? grunge.image[at] : 0];
+            c[j] = carbon.palette[at < carbon.image.size() ? carbon.image[at] : 0];
         }
     }
 }

@@ -46,14 +46,14 @@ inline const SkinLayout& currentSkinLayout() { return *skinState.layout; }
 void chooseSkin(int skin);
 
 // Start-up step before the display opens: Grunge chosen, both layouts' fixed values set (their
-// button rectangles are left to initButtons), the picture size set, both index images sized and
+// button rectangles are left to initButtons), the picture size set, both index images emptied and
 // decodeSkinPictures run. Test fixtures call it too.
 void initSkins();
 
-// Fills both palettes and index images from the compiled-in stored pictures.
+// Fills both palettes from the compiled-in stored pictures and points both index images at them.
 void decodeSkinPictures();
-// The same from a stored form given by the caller (two blocks of SkinBlockBytes, Grunge first).
-// A shorter input decodes only the bytes it has.
+// The same from a stored form given by the caller (two blocks of SkinBlockBytes, Grunge first),
+// which must outlive the pictures. A shorter input decodes only the bytes it has.
 void decodeSkinPicturesFrom(const unsigned char* data, size_t size);
 
 // For source rows sy..sy+h and columns sx..sx+w (both ends included) writes both pictures, looked up

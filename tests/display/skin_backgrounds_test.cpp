@@ -37,7 +37,8 @@ class SkinBackgrounds : public ::testing::Test {
   protected:
     void SetUp() override {
         initSkins();
-        const std::vector<unsigned char> bytes = syntheticStoredForm();
+        // The pictures read their indices from the stored form: it stays for the whole test.
+        static const std::vector<unsigned char> bytes = syntheticStoredForm();
         decodeSkinPicturesFrom(bytes.data(), bytes.size());
         std::fill(std::begin(skinState.grungePicture.background.pixels),
                   std::end(skinState.grungePicture.background.pixels), Sentinel);
@@ -123,6 +124,11 @@ TEST_F(SkinBackgrounds, ShortStoredFormDecodesOnlyWhatItHas) {
     EXPECT_EQ(skinState.grungePicture.palette[0], 0xAC8E2Cu);
     EXPECT_EQ(skinState.grungePicture.image[9], 9u);
     EXPECT_EQ(skinState.carbonPicture.palette[5], carbonBefore);
+    // Rendering reads no further than the ten indices it has: the rest shows index 0.
+    renderSkinBackgrounds(0, 0, 799, 599, 0, 0);
+    EXPECT_EQ(skinState.grungePicture.background.at(9, 0), skinState.grungePicture.palette[9]);
+    EXPECT_EQ(skinState.grungePicture.background.at(10, 0), 0xAC8E2Cu);
+    EXPECT_EQ(skinState.grungePicture.background.at(799, 599), 0xAC8E2Cu);
 }
 
 TEST(StoredSkinPictures, AreTwoFullBlocksAndStartUpDecodesThem) {
@@ -130,8 +136,8 @@ TEST(StoredSkinPictures, AreTwoFullBlocksAndStartUpDecodesThem) {
     initSkins();
     EXPECT_EQ(skinState.pictures.skinImageWidth, 800);
     EXPECT_EQ(skinState.pictures.skinImageHeight, 600);
-    EXPECT_EQ(skinState.grungePicture.image.size(), size_t(480001));
-    EXPECT_EQ(skinState.carbonPicture.image.size(), size_t(480001));
+    EXPECT_EQ(skinState.grungePicture.image.size(), size_t(480000));
+    EXPECT_EQ(skinState.carbonPicture.image.size(), size_t(480000));
     const unsigned char* b = storedSkinPictures();
     EXPECT_EQ(skinState.carbonPicture.palette[3], uint32_t(b[SkinBlockBytes + 9]) << 16 |
                                                       uint32_t(b[SkinBlockBytes + 10]) << 8 |
