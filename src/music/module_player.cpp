@@ -51,7 +51,7 @@ namespace {
 xmp_context context(void* ctx) { return static_cast<xmp_context>(ctx); }
 } // namespace
 
-ModulePlayer::ModulePlayer() : ring_(static_cast<size_t>(RingBlocks) * BlockFrames * 2) {
+ModulePlayer::ModulePlayer() : ring_(static_cast<size_t>(SampleBlocks) * BlockFrames * 2) {
     for (auto& r : blockRecords_)
         r.store(0);
 }
@@ -142,11 +142,10 @@ void ModulePlayer::mixBlock() {
         xmp_get_frame_info(context(ctx_), &fi);
         record = static_cast<uint32_t>(fi.pos) << 16 | static_cast<uint32_t>(fi.row & 0xFFFF);
     }
-    const size_t slot = static_cast<size_t>(block % RingBlocks);
-    int16_t* out = ring_.data() + slot * BlockFrames * 2;
+    int16_t* out = ring_.data() + static_cast<size_t>(block % SampleBlocks) * BlockFrames * 2;
     if (xmp_play_buffer(context(ctx_), out, BlockFrames * 4, 0) != 0)
         std::fill(out, out + BlockFrames * 2, int16_t{0});
-    blockRecords_[slot].store(record, std::memory_order_relaxed);
+    blockRecords_[static_cast<size_t>(block % RingBlocks)].store(record, std::memory_order_relaxed);
     blocksMixed_.store(block + 1, std::memory_order_release);
 }
 
@@ -154,14 +153,15 @@ void ModulePlayer::fill(void* self, int16_t* samples, int frames) {
     auto& p = *static_cast<ModulePlayer*>(self);
     while (frames > 0) {
         const int64_t current = p.framesDelivered_ / BlockFrames;
-        // Keep AheadBlocks mixed past the block being handed over, never more than the ring holds.
-        const int64_t want = current + 1 + std::min<int64_t>(AheadBlocks, RingBlocks - 1);
+        // Keep AheadBlocks mixed past the block being handed over: the sample ring holds just those.
+        static_assert(SampleBlocks >= AheadBlocks + 1 && RingBlocks >= SampleBlocks);
+        const int64_t want = current + 1 + AheadBlocks;
         while (p.blocksMixed_.load(std::memory_order_relaxed) < want)
             p.mixBlock();
         const int offset = static_cast<int>(p.framesDelivered_ % BlockFrames);
         const int n = std::min(frames, BlockFrames - offset);
         const int16_t* from =
-            p.ring_.data() + (static_cast<size_t>(current % RingBlocks) * BlockFrames + offset) * 2;
+            p.ring_.data() + (static_cast<size_t>(current % SampleBlocks) * BlockFrames + offset) * 2;
         std::copy(from, from + n * 2, samples);
         samples += n * 2;
         frames -= n;

@@ -2,8 +2,9 @@
 // with a peek at the pattern cell being heard.
 //
 // The main thread calls every operation. The audio device's fill callback mixes blocks of
-// BlockFrames sample frames into a ring of RingBlocks blocks and records the order and row each block
-// starts at; noteAt looks up the block the listener hears now (platform::audioFramesHeard).
+// BlockFrames sample frames into a ring of SampleBlocks blocks and records the order and row each
+// block starts at in a ring of RingBlocks; noteAt looks up the block the listener hears now
+// (platform::audioFramesHeard).
 #pragma once
 
 #include "platform/platform.h"
@@ -34,9 +35,11 @@ uint8_t xmNoteFromLibxmp(uint8_t note);
 class ModulePlayer {
   public:
     static constexpr int Rate = 44100;
-    static constexpr int BlockFrames = 884;   // 20 ms rounded up to a multiple of 4
-    static constexpr int RingBlocks = 100;    // about 2 s
-    static constexpr int AheadBlocks = 10;    // how far the fill callback mixes past what it hands over
+    static constexpr int BlockFrames = 884; // 20 ms rounded up to a multiple of 4
+    static constexpr int RingBlocks = 100;  // position records: about 2 s, more than any device holds
+    static constexpr int AheadBlocks = 10;  // how far the fill callback mixes past what it hands over
+    // Samples: the block being handed over and those mixed past it, nothing more.
+    static constexpr int SampleBlocks = AheadBlocks + 1;
     static constexpr int DeviceFrames = 1024; // device buffer asked for
 
     ModulePlayer();
@@ -84,7 +87,7 @@ class ModulePlayer {
     platform::AudioStream* stream_ = nullptr;
 
     // Audio thread only (reset by the main thread before the stream opens).
-    std::vector<int16_t> ring_;   // RingBlocks x BlockFrames stereo frames
+    std::vector<int16_t> ring_;   // SampleBlocks x BlockFrames stereo frames
     int64_t framesDelivered_ = 0; // frames handed to the device since play
 
     // Written by the audio thread, read by the main thread.
