@@ -284,7 +284,8 @@ std::set<int> rowsDiffering(const std::vector<uint32_t>& a, const std::vector<ui
     return out;
 }
 
-// Frames that change in places: the chunk edges (32 pixels), the row ends, whole rows and columns.
+// Frames that change in places: the edges of the units compared (8 pixels, and 32), the row ends,
+// whole rows and columns.
 struct Edit {
     const char* name;
     std::vector<std::pair<int, int>> pixels; // x, y
@@ -294,8 +295,9 @@ std::vector<Edit> edits() {
         {"nothing", {}},
         {"top left pixel", {{0, 0}}},
         {"bottom right pixel", {{799, 599}}},
-        {"last pixel of a chunk", {{31, 300}}},
-        {"first pixel of a chunk", {{32, 301}}},
+        {"last pixel of a unit", {{31, 300}}},
+        {"first pixel of a unit", {{32, 301}}},
+        {"first pixel of the next unit", {{40, 302}}},
         {"top right pixel", {{799, 0}}},
         {"pixels on far-apart rows", {{5, 10}, {400, 11}, {790, 598}}},
     };
@@ -377,6 +379,64 @@ TEST(SharpScaler, EverythingRewritesAnUnchangedFrame) {
     ASSERT_EQ(bands.size(), 1u);
     EXPECT_EQ(bands[0], std::make_pair(0, 1080));
     EXPECT_EQ(compare(sc.out, sc.where, reference(sc.frame, sc.where)), "");
+}
+
+// Every SIMD path writes the plain path's bytes, which the tests above hold against the two
+// stages: whole frames, then frames changed in scattered places and whole rows. The sizes take the
+// eight-column window of the AVX2 path where it holds (from a scale of about 1.2 up) and where it
+// does not, and sources whose rows end inside a unit or inside a window.
+TEST(SharpScaler, EverySimdPathWritesThePlainPathsBytes) {
+#if defined(__x86_64__)
+    EXPECT_EQ(sharp::simdRuns(sharp::Simd::Avx2), __builtin_cpu_supports("avx2") != 0)
+        << "the AVX2 path is not built";
+    EXPECT_TRUE(sharp::simdRuns(sharp::Simd::Sse2));
+#endif
+    struct Case {
+        const Layout* layout;
+        int srcW, srcH, outW, outH;
+    };
+    const Case cases[] = {
+        {&Xrgb8888, 800, 600, 3840, 2160}, {&Xrgb8888, 800, 600, 1920, 1080},
+        {&Xrgb8888, 800, 600, 1280, 720},  {&Xrgb8888, 800, 600, 640, 480},
+        {&Xrgb8888, 803, 601, 1000, 1000}, {&Xrgb8888, 13, 9, 50, 37},
+        {&Xrgb8888, 5, 4, 17, 13},         {&Xrgb8888, 1300, 20, 2900, 45},
+        {&Xrgb8888, 800, 60, 880, 66},     {&Xrgb8888, 800, 60, 970, 73},
+        {&Rgb888, 800, 600, 1920, 1080},   {&Rgb565, 800, 600, 3840, 2160},
+    };
+    std::mt19937 rng(29);
+    for (const sharp::Simd simd : {sharp::Simd::Sse2, sharp::Simd::Avx2}) {
+        if (!sharp::simdRuns(simd)) continue;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(simd == sharp::Simd::Avx2 ? "AVX2 " : "SSE2 ") + c.layout->name + " " +
+                         std::to_string(c.srcW) + "x" + std::to_string(c.srcH) + " to " +
+                         std::to_string(c.outW) + "x" + std::to_string(c.outH));
+            const Layout& l = *c.layout;
+            const sharp::Picture where = sharp::picture(c.srcW, c.srcH, c.outW, c.outH);
+            const int pitch = c.srcW * l.bpp;
+            std::vector<uint8_t> frame(static_cast<size_t>(pitch) * c.srcH);
+            for (auto& b : frame)
+                b = static_cast<uint8_t>(rng());
+            Output plainOut(c.outW, c.outH, l.bpp), simdOut(c.outW, c.outH, l.bpp);
+            sharp::Scaler plain, wide;
+            plain.configure(c.srcW, c.srcH, l.bpp, l.red, l.green, l.blue, where, sharp::Simd::Plain);
+            wide.configure(c.srcW, c.srcH, l.bpp, l.red, l.green, l.blue, where, simd);
+            for (int round = 0; round < 4; ++round) {
+                if (round > 0) {
+                    for (int i = 0; i < 40; ++i)
+                        frame[rng() % frame.size()] ^= 0x5A;
+                    const size_t row = rng() % static_cast<size_t>(c.srcH) * static_cast<size_t>(pitch);
+                    for (int x = 0; x < pitch; ++x)
+                        frame[row + static_cast<size_t>(x)] ^= 0x33;
+                }
+                const auto wantBands =
+                    plain.scale(frame.data(), pitch, plainOut.bytes.data(), plainOut.pitch, round == 0);
+                const auto gotBands =
+                    wide.scale(frame.data(), pitch, simdOut.bytes.data(), simdOut.pitch, round == 0);
+                EXPECT_EQ(gotBands, wantBands) << "round " << round;
+                ASSERT_TRUE(simdOut.bytes == plainOut.bytes) << "round " << round;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Sharp scaling: integer nearest-neighbour stage and linear stage folded into one table per axis.
 #include "platform/sdl/sharp_scaler.h"
 
+#include "platform/sdl/sharp_scaler_simd.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -40,51 +42,99 @@ std::vector<Tap> taps(int src, int dst, int factor) {
     return out;
 }
 
-namespace {
-
-// Each run of set bits in a chunk mask, as the output columns [j0, j1) of its chunks.
-template <class Run> void forEachRun(uint64_t mask, int count, const std::vector<int>& start, Run run) {
-    for (int c = 0; c < count;) {
-        if (!((mask >> c) & 1)) {
-            ++c;
-            continue;
-        }
-        int e = c + 1;
-        while (e < count && ((mask >> e) & 1))
-            ++e;
-        run(start[static_cast<size_t>(c)], start[static_cast<size_t>(e)]);
-        c = e;
+bool simdRuns(Simd simd) {
+    if (simd == Simd::Avx2) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_cpu_init(); // the query then works whenever it runs, even before main
+        return simd::avx2AcrossRow && simd::avx2BlendRows && __builtin_cpu_supports("avx2");
+#else
+        return false;
+#endif
     }
+#if !defined(__SSE2__)
+    if (simd == Simd::Sse2) return false;
+#endif
+    return true;
 }
 
-uint64_t allChunks(int count) { return count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1; }
+Simd widestSimd() {
+    if (simdRuns(Simd::Avx2)) return Simd::Avx2;
+    if (simdRuns(Simd::Sse2)) return Simd::Sse2;
+    return Simd::Plain;
+}
+
+namespace {
+
+// The first unit from `from` on whose bit is `set`, or 128.
+int findUnit(const uint64_t (&word)[2], int from, bool set) {
+    for (int w = from >> 6; w < 2; ++w) {
+        uint64_t bits = set ? word[w] : ~word[w];
+        if (w == from >> 6) bits &= ~uint64_t{0} << (from & 63);
+        if (bits) return w * 64 + __builtin_ctzll(bits);
+    }
+    return 128;
+}
+
+#if defined(__SSE2__)
+bool sameBytes(const uint8_t* a, const uint8_t* b, size_t n) {
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) != 0xFFFF) return false;
+    }
+    return std::memcmp(a + i, b + i, n - i) == 0;
+}
+#else
+bool sameBytes(const uint8_t* a, const uint8_t* b, size_t n) { return std::memcmp(a, b, n) == 0; }
+#endif
 
 } // namespace
 
+// Each run of units [c, e) as the output columns that read them.
+template <class Run> void Scaler::forEachRun(const Units& units, Run run) const {
+    for (int c = findUnit(units.word, 0, true); c < unitCount;) {
+        const int e = std::min(findUnit(units.word, c, false), unitCount);
+        run(unitReads[static_cast<size_t>(c)], unitStart[static_cast<size_t>(e)]);
+        c = findUnit(units.word, e, true);
+    }
+}
+
 void Scaler::configure(int w, int h, int bytesPerPixel, uint32_t redMask, uint32_t greenMask,
-                       uint32_t blueMask, const Picture& p) {
+                       uint32_t blueMask, const Picture& p, Simd use) {
     srcW = w;
     srcH = h;
     bpp = bytesPerPixel;
+    simd = simdRuns(use) ? use : Simd::Plain;
     spread = (greenMask << 16) | redMask | blueMask;
     where = p;
     columns = taps(srcW, where.w, where.factor);
     rows = taps(srcH, where.h, where.factor);
 
-    chunkWidth = std::max(32, (srcW + 63) / 64);
-    chunkCount = (srcW + chunkWidth - 1) / chunkWidth;
-    chunkStart.assign(static_cast<size_t>(chunkCount) + 1, where.w);
-    for (int c = 0, j = 0; c < chunkCount; ++c) {
-        while (j < where.w && columns[static_cast<size_t>(j)].a < c * chunkWidth)
+    // Narrow units keep the work near what changed: a star of the intro is a few pixels wide.
+    unitWidth = std::max(8, (srcW + 127) / 128);
+    unitCount = (srcW + unitWidth - 1) / unitWidth;
+    allUnits = {};
+    for (int u = 0; u < unitCount; ++u)
+        allUnits.set(u);
+    unitStart.assign(static_cast<size_t>(unitCount) + 1, where.w);
+    unitReads.assign(static_cast<size_t>(unitCount) + 1, where.w);
+    for (int u = 0, j = 0, k = 0; u < unitCount; ++u) {
+        while (j < where.w && columns[static_cast<size_t>(j)].a < u * unitWidth)
             ++j;
-        chunkStart[static_cast<size_t>(c)] = j;
+        while (k < where.w && columns[static_cast<size_t>(k)].b < u * unitWidth)
+            ++k;
+        unitStart[static_cast<size_t>(u)] = j;
+        unitReads[static_cast<size_t>(u)] = std::min(j, k);
     }
 
     pairStart.clear();
     pairWeights.clear();
+    pairSecond.clear();
     if (bpp == 4 && srcW >= 2) {
         pairStart.resize(static_cast<size_t>(where.w));
         pairWeights.resize(static_cast<size_t>(where.w) * 8);
+        pairSecond.resize(static_cast<size_t>(where.w));
         for (size_t j = 0; j < columns.size(); ++j) {
             // A mixed column's taps are neighbours (b == a + 1). An unmixed one reads its pixel and
             // the next, or, at the row's end, the one before and its pixel.
@@ -100,6 +150,7 @@ void Scaler::configure(int w, int h, int bytesPerPixel, uint32_t redMask, uint32
                         static_cast<uint16_t>(wa));
             std::fill_n(pairWeights.begin() + static_cast<std::ptrdiff_t>(j * 8 + 4), 4,
                         static_cast<uint16_t>(wb));
+            pairSecond[j] = static_cast<uint32_t>(wb) * 0x10001u;
         }
     }
 
@@ -111,7 +162,8 @@ void Scaler::configure(int w, int h, int bytesPerPixel, uint32_t redMask, uint32
 
     previous.assign(static_cast<size_t>(srcW) * srcH * bpp, 0);
     primed = false;
-    changed.assign(static_cast<size_t>(srcH), 0);
+    changed.assign(static_cast<size_t>(srcH), Units{});
+    homeDone.assign(static_cast<size_t>(srcH), 0);
     for (auto& slot : ring)
         slot.assign(static_cast<size_t>(where.w) * bpp, 0);
     written.assign(static_cast<size_t>(where.h), 0);
@@ -165,8 +217,10 @@ uint32_t Scaler::blend(uint32_t a, uint32_t b, int w) const {
 // Output columns [j0, j1) of one source row.
 void Scaler::scaleColumns(const uint8_t* src, uint8_t* out, int j0, int j1) const {
     int j = j0;
+    if (simd == Simd::Avx2 && !pairStart.empty() && srcW >= 8)
+        j = simd::avx2AcrossRow(src, srcW, pairStart.data(), pairSecond.data(), out, j, j1);
 #if defined(__SSE2__)
-    if (!pairStart.empty()) {
+    if (simd != Simd::Plain && !pairStart.empty()) {
         // Four columns a step: each column's pair widened to 16-bit channels, both pixels weighed
         // at once, and the two halves summed.
         const __m128i zero = _mm_setzero_si128();
@@ -209,11 +263,12 @@ void Scaler::blendBytes(const uint8_t* a, const uint8_t* b, int w, uint8_t* out,
     const size_t end = static_cast<size_t>(j1) * bpp;
     const auto wb = static_cast<unsigned>(w);
     const unsigned wa = 256 - wb;
+    if (simd == Simd::Avx2) i = simd::avx2BlendRows(a, b, wb, out, i, end);
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i va = _mm_set1_epi16(static_cast<short>(wa));
     const __m128i vb = _mm_set1_epi16(static_cast<short>(wb));
-    for (; i + 16 <= end; i += 16) {
+    for (; simd != Simd::Plain && i + 16 <= end; i += 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
         const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
         const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), va),
@@ -228,43 +283,38 @@ void Scaler::blendBytes(const uint8_t* a, const uint8_t* b, int w, uint8_t* out,
         out[i] = static_cast<uint8_t>((a[i] * wa + b[i] * wb) >> 8);
 }
 
-// Output chunk c reads source chunk c, and its last column may read the first pixel of chunk c + 1.
-Scaler::ChunkMask Scaler::outputChunks(ChunkMask sourceChunks) const {
-    return sourceChunks | (sourceChunks >> 1);
+void Scaler::scaleAcross(const uint8_t* srcRow, uint8_t* out, const Units& units) const {
+    forEachRun(units, [&](int j0, int j1) { scaleColumns(srcRow, out, j0, j1); });
 }
 
-void Scaler::scaleAcross(const uint8_t* srcRow, uint8_t* out, ChunkMask chunks) const {
-    forEachRun(chunks, chunkCount, chunkStart, [&](int j0, int j1) { scaleColumns(srcRow, out, j0, j1); });
+void Scaler::blendDown(const uint8_t* a, const uint8_t* b, int w, uint8_t* out, const Units& units) const {
+    forEachRun(units, [&](int j0, int j1) { blendBytes(a, b, w, out, j0, j1); });
 }
 
-void Scaler::blendDown(const uint8_t* a, const uint8_t* b, int w, uint8_t* out, ChunkMask chunks) const {
-    forEachRun(chunks, chunkCount, chunkStart, [&](int j0, int j1) { blendBytes(a, b, w, out, j0, j1); });
-}
-
-void Scaler::copyChunks(const uint8_t* from, uint8_t* to, ChunkMask chunks) const {
-    forEachRun(chunks, chunkCount, chunkStart, [&](int j0, int j1) {
+void Scaler::copyUnits(const uint8_t* from, uint8_t* to, const Units& units) const {
+    forEachRun(units, [&](int j0, int j1) {
         std::memcpy(to + static_cast<size_t>(j0) * bpp, from + static_cast<size_t>(j0) * bpp,
                     static_cast<size_t>(j1 - j0) * bpp);
     });
 }
 
-// Compares each chunk of source row r with the last frame's and keeps the new one.
+// Compares each unit of source row r with the last frame's and keeps the new one.
 void Scaler::findRowChanges(const uint8_t* src, int srcPitch, int r, bool everything) {
     const size_t rowBytes = static_cast<size_t>(srcW) * bpp;
-    const size_t chunkBytes = static_cast<size_t>(chunkWidth) * bpp;
+    const size_t unitBytes = static_cast<size_t>(unitWidth) * bpp;
     const uint8_t* now = src + static_cast<size_t>(r) * srcPitch;
     uint8_t* before = previous.data() + static_cast<size_t>(r) * rowBytes;
-    ChunkMask m = 0;
+    Units m;
     if (everything) {
         std::memcpy(before, now, rowBytes);
-        m = allChunks(chunkCount);
-    } else {
-        for (int c = 0; c < chunkCount; ++c) {
-            const size_t at = static_cast<size_t>(c) * chunkBytes;
-            const size_t n = std::min(chunkBytes, rowBytes - at);
-            if (std::memcmp(now + at, before + at, n) == 0) continue;
+        m = allUnits;
+    } else if (std::memcmp(now, before, rowBytes) != 0) {
+        for (int u = 0; u < unitCount; ++u) {
+            const size_t at = static_cast<size_t>(u) * unitBytes;
+            const size_t n = std::min(unitBytes, rowBytes - at);
+            if (sameBytes(now + at, before + at, n)) continue;
             std::memcpy(before + at, now + at, n);
-            m |= ChunkMask{1} << c;
+            m.set(u);
         }
     }
     changed[static_cast<size_t>(r)] = m;
@@ -276,21 +326,21 @@ void Scaler::findChanges(const uint8_t* src, int srcPitch, bool everything) {
     primed = true;
 }
 
-// Source row r scaled across, at least in the given output chunks, from the ring.
-const uint8_t* Scaler::acrossRow(const uint8_t* src, int srcPitch, int r, ChunkMask chunks) {
+// Source row r scaled across, at least in the columns that read the given units, from the ring.
+const uint8_t* Scaler::acrossRow(const uint8_t* src, int srcPitch, int r, const Units& units) {
     const uint8_t* row = src + static_cast<size_t>(r) * srcPitch;
     for (int slot = 0; slot < 2; ++slot) {
         if (ringRow[slot] != r) continue;
-        const ChunkMask missing = chunks & ~ringDone[slot];
+        const Units missing = units & ~ringDone[slot];
         if (missing) scaleAcross(row, ring[slot].data(), missing);
-        ringDone[slot] |= missing;
+        ringDone[slot] = ringDone[slot] | missing;
         return ring[slot].data();
     }
     // Output rows use their source rows in order, so the older slot is the one done with.
     const int slot = ringRow[0] < ringRow[1] ? 0 : 1;
     ringRow[slot] = r;
-    ringDone[slot] = chunks;
-    scaleAcross(row, ring[slot].data(), chunks);
+    ringDone[slot] = units;
+    scaleAcross(row, ring[slot].data(), units);
     return ring[slot].data();
 }
 
@@ -304,52 +354,55 @@ const std::vector<std::pair<int, int>>& Scaler::scaleRows(const uint8_t* src, in
                                                           int outPitch, const std::pair<int, int>* rowBands,
                                                           int bandCount) {
     if (!primed) return scale(src, srcPitch, out, outPitch, true);
-    std::fill(changed.begin(), changed.end(), ChunkMask{0});
+    std::fill(changed.begin(), changed.end(), Units{});
     for (int b = 0; b < bandCount; ++b)
         for (int r = std::max(rowBands[b].first, 0); r < std::min(rowBands[b].second, srcH); ++r)
             findRowChanges(src, srcPitch, r, false);
     return scaleChanged(src, srcPitch, out, outPitch);
 }
 
+// One pass down the output, so that every row is read back while it is still in the cache: an
+// unmixed row is scaled across in place the first time its source row is needed (by itself, or by
+// a mixed row above it), any further one copied from it, and a mixed row blends the two.
 const std::vector<std::pair<int, int>>& Scaler::scaleChanged(const uint8_t* src, int srcPitch, uint8_t* out,
                                                              int outPitch) {
     const auto line = [&](int y) {
         return out + static_cast<size_t>(where.y + y) * outPitch + static_cast<size_t>(where.x) * bpp;
     };
     std::fill(written.begin(), written.end(), uint8_t{0});
-
-    // Unmixed rows first: the first one of each source row is scaled across in place, any further
-    // one (at factors of 2 and more) copied from it.
-    for (int y = 0; y < where.h; ++y) {
-        const Tap& t = rows[static_cast<size_t>(y)];
-        if (t.w != 0) continue;
-        const ChunkMask chunks = outputChunks(changed[static_cast<size_t>(t.a)]);
-        if (!chunks) continue;
-        const int first = home[static_cast<size_t>(t.a)];
-        if (first == y)
-            scaleAcross(src + static_cast<size_t>(t.a) * srcPitch, line(y), chunks);
-        else
-            copyChunks(line(first), line(y), chunks);
-        written[static_cast<size_t>(y)] = 1;
-    }
-
-    // Mixed rows: their two source rows come from their unmixed rows, which are whole now, or else
-    // from the ring.
+    std::fill(homeDone.begin(), homeDone.end(), uint8_t{0});
     ringRow[0] = ringRow[1] = -1;
-    ringDone[0] = ringDone[1] = 0;
-    const auto across = [&](int r, ChunkMask chunks) {
-        const int first = home[static_cast<size_t>(r)];
-        return first >= 0 ? line(first) : acrossRow(src, srcPitch, r, chunks);
+    ringDone[0] = ringDone[1] = Units{};
+
+    // Source row r scaled across, whole, in its unmixed output row (or in the ring, in the given
+    // units, when it has none).
+    const auto across = [&](int r, const Units& units) -> const uint8_t* {
+        const int y = home[static_cast<size_t>(r)];
+        if (y < 0) return acrossRow(src, srcPitch, r, units);
+        if (!homeDone[static_cast<size_t>(r)]) {
+            homeDone[static_cast<size_t>(r)] = 1;
+            if (const Units& mine = changed[static_cast<size_t>(r)]) {
+                scaleAcross(src + static_cast<size_t>(r) * srcPitch, line(y), mine);
+                written[static_cast<size_t>(y)] = 1;
+            }
+        }
+        return line(y);
     };
     for (int y = 0; y < where.h; ++y) {
         const Tap& t = rows[static_cast<size_t>(y)];
-        if (t.w == 0) continue;
-        const ChunkMask chunks =
-            outputChunks(changed[static_cast<size_t>(t.a)] | changed[static_cast<size_t>(t.b)]);
-        if (!chunks) continue;
-        const uint8_t* a = across(t.a, chunks);
-        const uint8_t* b = across(t.b, chunks);
-        blendDown(a, b, t.w, line(y), chunks);
+        if (t.w == 0) {
+            const Units& units = changed[static_cast<size_t>(t.a)];
+            if (!units) continue;
+            const uint8_t* from = across(t.a, units);
+            if (home[static_cast<size_t>(t.a)] == y) continue;
+            copyUnits(from, line(y), units);
+        } else {
+            const Units units = changed[static_cast<size_t>(t.a)] | changed[static_cast<size_t>(t.b)];
+            if (!units) continue;
+            const uint8_t* a = across(t.a, units);
+            const uint8_t* b = across(t.b, units);
+            blendDown(a, b, t.w, line(y), units);
+        }
         written[static_cast<size_t>(y)] = 1;
     }
 

@@ -35,18 +35,24 @@ struct Tap {
 };
 std::vector<Tap> taps(int src, int dst, int factor);
 
+// The instruction sets the inner loops can use. Every one gives the same pixels; configure takes
+// the widest this processor runs unless told otherwise (the tests compare them).
+enum class Simd { Plain, Sse2, Avx2 };
+bool simdRuns(Simd simd);
+Simd widestSimd();
+
 // The scaler over one pixel layout: 2, 3 or 4 bytes a pixel. For 2-byte layouts the channel masks
 // say where the three channels lie; 3- and 4-byte layouts have 8-bit channels in any order.
 //
 // A frame is scaled across (columns) first, once per source row, then down (rows) by blending two
-// such rows. Only what changed is redone: each source row is split into chunks of columns, a chunk
-// is compared with the previous frame, and only the output columns that read a changed chunk are
-// written. Output rows that show one source row unmixed are scaled straight into the output, and
-// the blended rows read them from there, so the output itself is the cache of the across stage.
+// such rows. Only what changed is redone: each source row is split into units of a few columns, a
+// unit is compared with the previous frame, and only the output columns that read a changed unit
+// are written. Output rows that show one source row unmixed are scaled straight into the output,
+// and the other rows read them from there, so the output itself is the cache of the across stage.
 class Scaler {
   public:
     void configure(int srcW, int srcH, int bytesPerPixel, uint32_t redMask, uint32_t greenMask,
-                   uint32_t blueMask, const Picture& where);
+                   uint32_t blueMask, const Picture& where, Simd simd = widestSimd());
     // Scales the source into the output at the picture's place. The output must keep what this
     // scaler wrote there, since only what changed since the last call is written, unless everything
     // is asked for. Returns the written output rows as [first, last) bands in rows, in order.
@@ -59,17 +65,25 @@ class Scaler {
                                                       int bandCount);
 
   private:
-    using ChunkMask = uint64_t; // bit c: chunk c, at most 64 chunks a row
+    // Units of a row, bit u for unit u; a row has at most 128.
+    struct Units {
+        uint64_t word[2] = {0, 0};
+        explicit operator bool() const { return (word[0] | word[1]) != 0; }
+        Units operator|(const Units& o) const { return {{word[0] | o.word[0], word[1] | o.word[1]}}; }
+        Units operator&(const Units& o) const { return {{word[0] & o.word[0], word[1] & o.word[1]}}; }
+        Units operator~() const { return {{~word[0], ~word[1]}}; }
+        void set(int u) { word[u >> 6] |= uint64_t{1} << (u & 63); }
+    };
 
     void findChanges(const uint8_t* src, int srcPitch, bool everything);
     void findRowChanges(const uint8_t* src, int srcPitch, int r, bool everything);
     const std::vector<std::pair<int, int>>& scaleChanged(const uint8_t* src, int srcPitch, uint8_t* out,
                                                          int outPitch);
-    ChunkMask outputChunks(ChunkMask changed) const;
-    void scaleAcross(const uint8_t* srcRow, uint8_t* out, ChunkMask chunks) const;
-    void blendDown(const uint8_t* a, const uint8_t* b, int w, uint8_t* out, ChunkMask chunks) const;
-    void copyChunks(const uint8_t* from, uint8_t* to, ChunkMask chunks) const;
-    const uint8_t* acrossRow(const uint8_t* src, int srcPitch, int r, ChunkMask chunks);
+    template <class Run> void forEachRun(const Units& units, Run run) const;
+    void scaleAcross(const uint8_t* srcRow, uint8_t* out, const Units& units) const;
+    void blendDown(const uint8_t* a, const uint8_t* b, int w, uint8_t* out, const Units& units) const;
+    void copyUnits(const uint8_t* from, uint8_t* to, const Units& units) const;
+    const uint8_t* acrossRow(const uint8_t* src, int srcPitch, int r, const Units& units);
 
     void scaleColumns(const uint8_t* srcRow, uint8_t* out, int j0, int j1) const;
     void blendBytes(const uint8_t* a, const uint8_t* b, int w, uint8_t* out, int j0, int j1) const;
@@ -80,35 +94,41 @@ class Scaler {
     int srcW = 0;
     int srcH = 0;
     int bpp = 4;
+    Simd simd = Simd::Plain;
     uint32_t spread = 0; // 2-byte layouts: the channel bits with green moved to the upper half
     Picture where;
     std::vector<Tap> columns;
     std::vector<Tap> rows;
 
-    // Columns: a chunk is chunkWidth source pixels; output column j belongs to the chunk of its
-    // left tap, so output chunk c is columns [chunkStart[c], chunkStart[c + 1]).
-    int chunkWidth = 0;
-    int chunkCount = 0;
-    std::vector<int> chunkStart;
+    // Columns: a unit is unitWidth source pixels. Output column j belongs to the unit of its left
+    // tap, so unit u's own columns are [unitStart[u], unitStart[u + 1]); the columns that read it
+    // start earlier, at unitReads[u], since the last column before it may take its first pixel.
+    int unitWidth = 0;
+    int unitCount = 0;
+    Units allUnits;
+    std::vector<int> unitStart;
+    std::vector<int> unitReads;
     // The 4-byte across stage reads the two pixels of each column as one pair: the pair's first
-    // pixel and both weights for each channel, in 1/256.
-    std::vector<int> pairStart;
+    // pixel, both weights for each channel in 1/256, and the second weight twice in 16 bits.
+    std::vector<int32_t> pairStart;
     std::vector<uint16_t> pairWeights;
+    std::vector<uint32_t> pairSecond;
 
     // Rows: for each source row, the first output row that shows it unmixed, or -1.
     std::vector<int> home;
 
-    std::vector<uint8_t> previous; // the last frame, to find the chunks that changed
+    std::vector<uint8_t> previous; // the last frame, to find the units that changed
     bool primed = false;
-    std::vector<ChunkMask> changed; // each source row's changed chunks in this frame
+    std::vector<Units> changed;    // each source row's changed units in this frame
+    std::vector<uint8_t> homeDone; // each source row's unmixed output row, updated this frame
+    std::vector<uint8_t> written;  // each output row of the picture, written this frame
 
     // Source rows with no unmixed output row are scaled across here: the last two asked for, with
-    // the chunks done this frame.
+    // the units done this frame.
     std::vector<uint8_t> ring[2];
     int ringRow[2] = {-1, -1};
-    ChunkMask ringDone[2] = {0, 0};
+    Units ringDone[2];
 
-    std::vector<uint8_t> written; // each output row of the picture, written this frame
     std::vector<std::pair<int, int>> bands;
 };
 

@@ -1,0 +1,81 @@
+// The scaler's AVX2 inner loops, taken at run time on processors that have AVX2.
+#include "platform/sdl/sharp_scaler_simd.h"
+
+#if defined(__AVX2__)
+
+#include <immintrin.h>
+
+namespace {
+
+// Eight columns a step from one 8-pixel window of the row: each column's pair picked out of it by
+// two permutes, the channels widened to 16 bits and weighed, the sums narrowed back. A window
+// cannot hold the pairs of eight columns below a scale of about 1.2; those columns go one by one.
+int acrossRow(const uint8_t* src, int srcW, const int32_t* first, const uint32_t* second, uint8_t* out, int j,
+              int j1) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i full = _mm256_set1_epi16(256);
+    for (; j + 8 <= j1; j += 8) {
+        const int base = first[j] < srcW - 8 ? first[j] : srcW - 8;
+        if (first[j + 7] + 1 - base > 7) {
+            for (int k = j; k < j + 8; ++k) {
+                const uint8_t* p = src + static_cast<ptrdiff_t>(first[k]) * 4;
+                const unsigned wb = second[k] & 0xFFFF, wa = 256 - wb;
+                for (int c = 0; c < 4; ++c)
+                    out[k * 4 + c] = static_cast<uint8_t>((p[c] * wa + p[c + 4] * wb) >> 8);
+            }
+            continue;
+        }
+        const __m256i window =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + static_cast<ptrdiff_t>(base) * 4));
+        const __m256i at = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + j)),
+                                            _mm256_set1_epi32(base));
+        const __m256i pa = _mm256_permutevar8x32_epi32(window, at);
+        const __m256i pb = _mm256_permutevar8x32_epi32(window, _mm256_add_epi32(at, one));
+        // Column k's weight, four times over, beside each widened pixel k.
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second + j));
+        const __m256i wbLo = _mm256_unpacklo_epi32(w, w), wbHi = _mm256_unpackhi_epi32(w, w);
+        const __m256i lo =
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(pa, zero), _mm256_sub_epi16(full, wbLo)),
+                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(pb, zero), wbLo));
+        const __m256i hi =
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(pa, zero), _mm256_sub_epi16(full, wbHi)),
+                             _mm256_mullo_epi16(_mm256_unpackhi_epi8(pb, zero), wbHi));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + static_cast<ptrdiff_t>(j) * 4),
+                            _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8)));
+    }
+    return j;
+}
+
+size_t blendRows(const uint8_t* a, const uint8_t* b, unsigned w, uint8_t* out, size_t i, size_t end) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i wa = _mm256_set1_epi16(static_cast<short>(256 - w));
+    const __m256i wb = _mm256_set1_epi16(static_cast<short>(w));
+    for (; i + 32 <= end; i += 32) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), wa),
+                                            _mm256_mullo_epi16(_mm256_unpacklo_epi8(y, zero), wb));
+        const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), wa),
+                                            _mm256_mullo_epi16(_mm256_unpackhi_epi8(y, zero), wb));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8)));
+    }
+    return i;
+}
+
+} // namespace
+
+namespace sharp::simd {
+const AcrossRow avx2AcrossRow = acrossRow;
+const BlendRows avx2BlendRows = blendRows;
+} // namespace sharp::simd
+
+#else
+
+namespace sharp::simd {
+const AcrossRow avx2AcrossRow = nullptr;
+const BlendRows avx2BlendRows = nullptr;
+} // namespace sharp::simd
+
+#endif

@@ -1,0 +1,25 @@
+// The scaler's AVX2 inner loops, internal to the scaler's files: null where they are not built.
+//
+// sharp_scaler_avx2.cpp alone is compiled with AVX2 enabled and exports nothing but these two
+// pointers, so no AVX2 code can stand in for code the other paths share.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace sharp::simd {
+
+// Output columns [j, j1) of a 4-byte row scaled across, eight at a time, from the pair tables
+// (first pixel of each column's pair, and its second weight twice in 16 bits; the first weight is
+// 256 minus it). Returns the first column not done: fewer than eight are left from there.
+using AcrossRow = int (*)(const uint8_t* src, int srcW, const int32_t* first, const uint32_t* second,
+                          uint8_t* out, int j, int j1);
+// Bytes [i, end) of two rows of 8-bit channels mixed, b weighing w/256, 32 at a time. Returns the
+// first byte not done: fewer than 32 are left from there.
+using BlendRows = size_t (*)(const uint8_t* a, const uint8_t* b, unsigned w, uint8_t* out, size_t i,
+                             size_t end);
+
+extern const AcrossRow avx2AcrossRow;
+extern const BlendRows avx2BlendRows;
+
+} // namespace sharp::simd
