@@ -350,6 +350,13 @@ async function main() {
       const opened = await run.hash();
       check(closing !== menuOnly && closing !== opened, 'CHARTS and an entry: the transition runs');
       check(opened !== pageFour && opened !== menuOnly, 'the entry\'s page is open after its transition');
+      // Idle, only the status line, the analyzer, the animated rules and glows change: the canvas
+      // gets those rows alone, and still shows every frame as the program drew it.
+      const rows0 = await page.evaluate(() => window.quillTest.rowsUploaded());
+      await run.runTo(first + a + 31 + 190);
+      const idleRows = ((await page.evaluate(() => window.quillTest.rowsUploaded())) - rows0) / 30;
+      check(idleRows > 0 && idleRows <= 120 && await page.evaluate(() => window.quillTest.showsFrame()),
+            `an idle viewer frame hands the canvas ${idleRows.toFixed(1)} of 600 rows, and it shows the frame`);
       for (const act of escape) await act();
       if (screenshotPath) {
         await page.setViewport({width: 800, height: 600});

@@ -41,7 +41,8 @@ Module.noInitialRun = true;
     audioError: '',
     wheelCarry: 0,
     touch: null,
-    uploads: 0      // frames handed to the canvas
+    uploads: 0,     // frames handed to the canvas
+    rowsUploaded: 0 // picture rows put into it
   };
 
   function push(kind, a, b) {
@@ -168,7 +169,9 @@ Module.noInitialRun = true;
     q.factor = factor;
     q.canvas.width = q.width * factor;
     q.canvas.height = q.height * factor;
-    q.screen = q.canvas.getContext('2d', {alpha: false, willReadFrequently: q.test});
+    // Desynchronized: the canvas's frames go to the display compositor directly instead of through
+    // the page's own compositing each frame, which in a software-rendered tab costs as much again.
+    q.screen = q.canvas.getContext('2d', {alpha: false, desynchronized: true, willReadFrequently: q.test});
     q.screen.imageSmoothingEnabled = false;
     if (factor === 1) {
       q.picture = q.canvas;
@@ -231,6 +234,7 @@ Module.noInitialRun = true;
       q.image.data.set(HEAPU8.subarray(q.rows + top * row, q.rows + bottom * row), top * row);
       q.context.putImageData(q.image, 0, 0, 0, top, q.width, bottom - top);
       if (f > 1) q.screen.drawImage(q.picture, 0, top, q.width, bottom - top, 0, top * f, q.width * f, (bottom - top) * f);
+      q.rowsUploaded += bottom - top;
       top = bottom;
     }
     ++q.uploads;

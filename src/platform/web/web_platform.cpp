@@ -83,8 +83,10 @@ EM_JS(int, webNextInput, (int* out), {
 EM_JS(void, webOpenCanvas, (const char* title, int width, int height),
       { Module.quill.openCanvas(UTF8ToString(title), width, height); });
 
-EM_JS(void, webShowRows, (const uint8_t* rgba, int top, int bottom),
-      { Module.quill.showRows(rgba, top, bottom); });
+// The page reads the bands as pairs of 32-bit integers.
+static_assert(sizeof(platform::RowBand) == 8 && offsetof(platform::RowBand, last) == 4, "RowBand layout");
+EM_JS(void, webShowRows, (const uint8_t* rgba, const platform::RowBand* bands, int count),
+      { Module.quill.showRows(rgba, bands, count); });
 
 EM_JS(void, webCloseCanvas, (), { Module.quill.closeCanvas(); });
 EM_JS(void, webHideCursor, (), { Module.quill.hideCursor(); });
@@ -271,8 +273,7 @@ bool windowLockSurface(uint8_t*& pixels, int& pitch, bool& whole) {
 void windowUnlockAndShow(const RowBand* bands, int count) {
     if (count > 0) {
         convertRows(bands, count);
-        webShowRows(web.rgba.data(), std::max(0, bands[0].first),
-                    std::min(web.height, bands[count - 1].last));
+        webShowRows(web.rgba.data(), bands, count);
     }
     web.shownOnce = true;
     ++web.frame;

@@ -127,6 +127,15 @@
       return out;
     },
     framesShown: function () { return Module._quillFramesShown(); },
+    rowsUploaded: function () { return q.rowsUploaded; },
+    // Whether the canvas holds the program's last shown frame, pixel for pixel.
+    showsFrame: function () {
+      var d = q.context.getImageData(0, 0, q.width, q.height).data;
+      var frame = HEAPU8.subarray(q.rows, q.rows + d.length);
+      for (var i = 0; i < d.length; ++i)
+        if (d[i] !== frame[i]) return false;
+      return true;
+    },
     audioState: function () { return QuillAudio.context ? QuillAudio.context.state : 'none'; },
     streams: function () {
       return opened.map(function (st) {
