@@ -888,12 +888,7 @@ bool writePages(const std::filesystem::path& dir, const std::vector<PageFile>& p
     toolio::OutputSet set;
     for (const PageFile& page : pages)
         set.add((dir / page.name).string(), page.text);
-    toolio::Diagnostic fault;
-    const bool written = set.commit(fault);
-    for (const toolio::Diagnostic& n : set.notices())
-        toolio::report(err, n);
-    if (!written) toolio::report(err, fault);
-    return written;
+    return toolio::commitReported(set, err);
 }
 
 int generate(const std::vector<std::string>& args, std::ostream& err) {

@@ -103,14 +103,7 @@ int run(int argc, char** argv) {
         outputs.add(dir + "/glyphs.idx", sheet);
         outputs.add(dir + "/glyphs.pal", std::vector<uint8_t>(pal.begin(), pal.end()));
         outputs.add(dir + "/glyphs-preview.png", preview(sheet, pal));
-        const bool written = outputs.commit(fault);
-        for (const toolio::Diagnostic& n : outputs.notices())
-            toolio::report(n);
-        if (!written) {
-            toolio::report(fault);
-            return 1;
-        }
-        return 0;
+        return toolio::commitReported(outputs) ? 0 : 1;
     }
     return usage();
 }

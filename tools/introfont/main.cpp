@@ -31,12 +31,5 @@ int main(int argc, char** argv) {
     outputs.add(dir + "/intro_font.idx", font.indices);
     outputs.add(dir + "/intro_font.pal", font.palette);
     outputs.add(dir + "/intro_font_preview.png", toolio::encodePngRgb(w, h, preview.data()));
-    const bool written = outputs.commit(fault);
-    for (const toolio::Diagnostic& n : outputs.notices())
-        toolio::report(n);
-    if (!written) {
-        toolio::report(fault);
-        return 1;
-    }
-    return 0;
+    return toolio::commitReported(outputs) ? 0 : 1;
 }

@@ -1046,14 +1046,7 @@ int runPagec(const std::vector<std::string>& args, std::ostream& err) {
     toolio::OutputSet out;
     out.add(outPath, emitSource(*issue));
     out.add(factsPath, emitFacts(*issue));
-    const bool written = out.commit(fault);
-    for (const Fault& n : out.notices())
-        toolio::report(err, n);
-    if (!written) {
-        toolio::report(err, fault);
-        return 1;
-    }
-    return 0;
+    return toolio::commitReported(out, err) ? 0 : 1;
 }
 
 } // namespace pagec

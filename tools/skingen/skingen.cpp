@@ -28,19 +28,6 @@ std::vector<uint8_t> storedForm(const SkinSet& skins) {
     return out;
 }
 
-namespace {
-
-bool commitReported(toolio::OutputSet& set) {
-    toolio::Diagnostic fault;
-    const bool ok = set.commit(fault);
-    for (const toolio::Diagnostic& n : set.notices())
-        toolio::report(n);
-    if (!ok) toolio::report(fault);
-    return ok;
-}
-
-} // namespace
-
 bool writeSkinAssets(const SkinSet& skins, const std::string& dir) {
     toolio::OutputSet set;
     set.add(dir + "/skin_pictures.bin", storedForm(skins));
@@ -48,7 +35,7 @@ bool writeSkinAssets(const SkinSet& skins, const std::string& dir) {
             toolio::encodePngIndexed(Width, Height, skins.grunge.palette, skins.grunge.index.data()));
     set.add(dir + "/carbon.png",
             toolio::encodePngIndexed(Width, Height, skins.carbon.palette, skins.carbon.index.data()));
-    return commitReported(set);
+    return toolio::commitReported(set);
 }
 
 namespace {
@@ -101,7 +88,7 @@ bool writeHighlightPreviews(const SkinSet& skins, const std::string& dir) {
             toolio::encodePngRgb(Width, Height, withOverlays(skins.grunge, true).data()));
     set.add(dir + "/carbon_highlights.png",
             toolio::encodePngRgb(Width, Height, withOverlays(skins.carbon, false).data()));
-    return commitReported(set);
+    return toolio::commitReported(set);
 }
 
 } // namespace skingen

@@ -403,6 +403,17 @@ bool OutputSet::commit(Diagnostic& fault) {
     return true;
 }
 
+bool commitReported(OutputSet& set, std::ostream& err) {
+    Diagnostic fault;
+    const bool written = set.commit(fault);
+    for (const Diagnostic& n : set.notices())
+        report(err, n);
+    if (!written) report(err, fault);
+    return written;
+}
+
+bool commitReported(OutputSet& set) { return commitReported(set, std::cerr); }
+
 bool writeFile(const std::string& path, const std::string& bytes, Diagnostic& fault) {
     OutputSet set;
     set.add(path, bytes);

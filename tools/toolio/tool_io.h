@@ -78,6 +78,11 @@ class OutputSet {
     std::vector<Diagnostic> said;
 };
 
+// Commits the set as every tool does: what committing did about an interrupted earlier run, and
+// on failure why, reported to err (stderr when not given). True when every file was written.
+bool commitReported(OutputSet& set, std::ostream& err);
+bool commitReported(OutputSet& set);
+
 // One output file, written the same way; notices go to stderr.
 bool writeFile(const std::string& path, const std::string& bytes, Diagnostic& fault);
 
