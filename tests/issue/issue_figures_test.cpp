@@ -5,6 +5,7 @@
 // title is used more than three times, titles take the right article, and a tool's versions rise.
 #include "chartgen.h"
 #include "content/issue_data.h"
+#include "issue_words.h"
 
 #include <gtest/gtest.h>
 
@@ -22,28 +23,8 @@ namespace {
 using chartgen::RankedGroup;
 using chartgen::Release;
 
-const Page& page(int n) { return CompiledIssue.pages[n]; }
-
-int lineCount(const Page& p) {
-    for (int i = 0; i < p.writtenLines; ++i)
-        if (p.lines[i].text.substr(0, 5) == "<END>") return i;
-    return -1;
-}
-
-// The page's words in lower case with single spaces, so a phrase may wrap anywhere.
-std::string words(int n) {
-    std::string out;
-    const Page& p = page(n);
-    for (int i = 0; i < lineCount(p); ++i) {
-        for (char c : p.lines[i].text) {
-            const char lower = char(std::tolower(static_cast<unsigned char>(c)));
-            if (lower == ' ' && (out.empty() || out.back() == ' ')) continue;
-            out += lower;
-        }
-        if (!out.empty() && out.back() != ' ') out += ' ';
-    }
-    return out;
-}
+using issuetest::page;
+using issuetest::words;
 
 std::string lower(std::string s) {
     for (char& c : s)
@@ -592,7 +573,7 @@ TEST(IssueFigures, TheScrollerCountsTheTable) {
 TEST(IssueFigures, EveryFigureOfTheArticlesIsTheTables) {
     std::map<int, std::string> pages;
     for (const Claim& claim : claims()) {
-        if (!pages.count(claim.page)) pages[claim.page] = words(claim.page);
+        if (!pages.count(claim.page)) pages[claim.page] = words(page(claim.page));
         EXPECT_NE(pages[claim.page].find(claim.phrase), std::string::npos)
             << "page " << claim.page << " should say: \"" << claim.phrase << "\"";
         EXPECT_TRUE(claim.holds) << "page " << claim.page << " says \"" << claim.phrase

@@ -1,6 +1,7 @@
 // The issue's twenty pages as compiled into the program: their lengths and kinds, the help page's
 // rules and keys, the block lettering, and the rules the pages use.
 #include "content/issue_data.h"
+#include "issue_words.h"
 
 #include <gtest/gtest.h>
 
@@ -32,14 +33,9 @@ const PageSpec Pages[] = {
     {19, 3, 3, Kind::Empty},      {20, 3, 12, Kind::Placeholder},
 };
 
-const Page& page(int n) { return CompiledIssue.pages[n]; }
-
-// The end marker's index, or -1 when the page has none.
-int lineCount(const Page& p) {
-    for (int i = 0; i < p.writtenLines; ++i)
-        if (p.lines[i].text.substr(0, 5) == "<END>") return i;
-    return -1;
-}
+using issuetest::lineCount;
+using issuetest::page;
+using issuetest::words;
 
 struct Styles {
     int bold = 0, thin = 0;
@@ -66,20 +62,6 @@ int blockCells(std::string_view text) {
         const auto u = static_cast<unsigned char>(c);
         return u == 0xDB || u == 0xDC || u == 0xDF;
     }));
-}
-
-// The page's words as one lower-case string with single spaces, so sentences can wrap anywhere.
-std::string words(const Page& p) {
-    std::string out;
-    for (int i = 0; i < lineCount(p); ++i) {
-        for (char c : p.lines[i].text) {
-            const char lower = char(std::tolower(static_cast<unsigned char>(c)));
-            if (lower == ' ' && (out.empty() || out.back() == ' ')) continue;
-            out += lower;
-        }
-        if (!out.empty() && out.back() != ' ') out += ' ';
-    }
-    return out;
 }
 
 TEST(IssuePages, LengthsAndKindsFitTheirPlaceInTheIssue) {
