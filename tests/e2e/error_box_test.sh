@@ -11,14 +11,7 @@ for sig in TERM INT; do
     SDL_AUDIODRIVER=no-such-driver "$app" >"$E2E_TMP/app.log" 2>&1 &
     APP_PID=$!
     wait_for_window
-    box=""
-    for i in $(seq 1 200); do
-        box=$(xwininfo -root -children 2>/dev/null | grep -F '"Error"' | head -1)
-        [ -n "$box" ] && break
-        kill -0 "$APP_PID" 2>/dev/null || fail "the program ended before its Error box"
-        sleep 0.05
-    done
-    [ -n "$box" ] || fail "no Error box appeared"
+    wait_error_box 10
     grep -q "^Error: " "$E2E_TMP/app.log" || fail "the box's text is not on stderr: $(cat "$E2E_TMP/app.log"; xwininfo -root -children)"
     sent=$(date +%s%N)
     kill -"$sig" "$APP_PID"
@@ -33,30 +26,12 @@ for sig in TERM INT; do
         sleep 0.02
     done
 done
-# wait_box: until the Error box is up (10 s at most).
-wait_box() {
-    local i
-    for i in $(seq 1 200); do
-        xwininfo -root -children 2>/dev/null | grep -qF '"Error"' && return 0
-        kill -0 "$APP_PID" 2>/dev/null || fail "the program ended before its Error box"
-        sleep 0.05
-    done
-    fail "no Error box appeared"
-}
 
 SDL_AUDIODRIVER=no-such-driver "$app" >"$E2E_TMP/app.log" 2>&1 &
 APP_PID=$!
 wait_for_window
-wait_box
-sleep 0.3 # a reader reads the box before pressing Return
-key Return
-closed=""
-for i in $(seq 1 40); do
-    xwininfo -root -children 2>/dev/null | grep -qF '"Error"' || { closed=1; break; }
-    sleep 0.05
-done
-[ -n "$closed" ] || fail "Return did not close the Error box (no window manager)"
-kill -0 "$APP_PID" 2>/dev/null || fail "the program ended when the box was closed"
+wait_error_box 10
+return_closes_error_box 2 # with no window manager to give the box the focus
 kill -TERM "$APP_PID"
 wait_exit 5
 [ "$EXIT_STATUS" = "0" ] || fail "SIGTERM after the box was closed: status $EXIT_STATUS, expected 0"

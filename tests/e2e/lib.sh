@@ -119,6 +119,33 @@ pixel() {
     convert "$1" -depth 8 -format "%[hex:p{$2,$3}]" info: 2>/dev/null | cut -c1-6
 }
 
+# wait_error_box SECONDS: until the program's "Error" box is up.
+wait_error_box() {
+    local i
+    for i in $(seq 1 $(($1 * 20))); do
+        xwininfo -root -children 2>/dev/null | grep -qF '"Error"' && return 0
+        kill -0 "$APP_PID" 2>/dev/null || fail "the program ended before its Error box"
+        sleep 0.05
+    done
+    fail "no Error box appeared"
+}
+
+# return_closes_error_box SECONDS: a reader reads the box and presses Return; the box is gone
+# within SECONDS, and the program carries on.
+return_closes_error_box() {
+    local i
+    sleep 0.3 # a reader reads the box before pressing Return
+    key Return
+    for i in $(seq 1 $(($1 * 20))); do
+        if ! xwininfo -root -children 2>/dev/null | grep -qF '"Error"'; then
+            kill -0 "$APP_PID" 2>/dev/null || fail "the program ended when the box was closed"
+            return 0
+        fi
+        sleep 0.05
+    done
+    fail "Return did not close the Error box"
+}
+
 # screen_x X, screen_y Y: the screen column (row) at the centre of picture column X (row Y).
 screen_x() { python3 -c "import sys; print($PIC_X0 + int(($1 + 0.5) * $PIC_SCALE))"; }
 screen_y() { python3 -c "import sys; print($PIC_Y0 + int(($1 + 0.5) * $PIC_SCALE))"; }

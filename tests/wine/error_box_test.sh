@@ -5,21 +5,11 @@
 source "$(dirname "$0")/lib.sh"
 exe=$1
 
-# wait_box: until the Error box is up (20 s at most).
-wait_box() {
-    local i
-    for i in $(seq 1 400); do
-        xwininfo -root -children 2>/dev/null | grep -qF '"Error"' && return 0
-        kill -0 "$APP_PID" 2>/dev/null || fail "the program ended before its Error box"
-        sleep 0.05
-    done
-    fail "no Error box appeared"
-}
 start_box_run() {
     SDL_AUDIODRIVER=no-such-driver "$WINE" "$exe" >"$E2E_TMP/app.log" 2>&1 &
     APP_PID=$!
     wait_for_window
-    wait_box
+    wait_error_box 20
 }
 
 start_xvfb 24
@@ -30,15 +20,7 @@ wait_exit 20
 [ "$EXIT_STATUS" = "0" ] || fail "Ctrl+C with the box up: status $EXIT_STATUS, expected 0"
 
 start_box_run
-sleep 0.3 # a reader reads the box before pressing Return
-key Return
-closed=""
-for i in $(seq 1 100); do
-    xwininfo -root -children 2>/dev/null | grep -qF '"Error"' || { closed=1; break; }
-    sleep 0.05
-done
-[ -n "$closed" ] || fail "Return did not close the Error box"
-kill -0 "$APP_PID" 2>/dev/null || fail "the program ended when the box was closed"
+return_closes_error_box 5
 kill -INT "$APP_PID"
 wait_exit 20
 [ "$EXIT_STATUS" = "0" ] || fail "Ctrl+C after the box: status $EXIT_STATUS, expected 0"
