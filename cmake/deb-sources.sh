@@ -125,6 +125,18 @@ download_named() { # uris name
   download "${url//\'/}" "$2" "${hash#SHA256:}" || exit 1
 }
 
+# Builds and installs the parts of sidplay-libs the editions use (libsidutils is not needed) in its
+# configured tree, the current folder, each make run through the command given first (emmake for
+# the browser), if any.
+install_sidplay_parts() { # [wrapper...]
+  local dir
+  for dir in resid libsidplay builders/resid-builder; do
+    "$@" make -C "$dir" -j"$jobs" >>make.log 2>&1 || { tail -30 make.log >&2; exit 1; }
+    "$@" make -C "$dir" install >>make.log 2>&1 || { tail -30 make.log >&2; exit 1; }
+  done
+  cp resid/.libs/libresidc.a "$prefix/lib/" # a library of the tree only, not installed by its makefile
+}
+
 # SmartPtr_sidtt::setBuffer in libsidplay2 uses members of its dependent base class without this->,
 # which clang and newer GCC reject: qualify them.
 fix_smartptr() {

@@ -52,12 +52,8 @@ tar xzf "$cache/sources/sidplay-libs_$sidplay_version.orig.tar.gz" -C "$work"
   emconfigure ./configure --host=i686-pc-linux-gnu --disable-shared --enable-static --prefix="$prefix" \
     CXXFLAGS="-O2 -std=c++98 -Wno-register -Wno-narrowing -Wno-c++11-narrowing" >configure.log 2>&1 ||
     { tail -20 configure.log >&2; exit 1; }
-  # libsidutils is not needed (and its SidUsage.h does not compile with clang).
-  for dir in resid libsidplay builders/resid-builder; do
-    emmake make -C "$dir" -j"$jobs" >>make.log 2>&1 || { tail -30 make.log >&2; exit 1; }
-    emmake make -C "$dir" install >>make.log 2>&1 || { tail -30 make.log >&2; exit 1; }
-  done
-  cp resid/.libs/libresidc.a "$prefix/lib/" # a library of the tree only, not installed by its makefile
+  # Without libsidutils, whose SidUsage.h does not compile with clang either.
+  install_sidplay_parts emmake
 )
 
 rm -rf "$work"

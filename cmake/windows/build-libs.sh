@@ -65,12 +65,7 @@ tar xzf "$cache/sources/sidplay-libs_$sidplay_version.orig.tar.gz" -C "$work"
   ./configure --host=$host --disable-shared --enable-static --prefix="$prefix" CXX=$cxx CC=$cc \
     CXXFLAGS="-O2 -std=c++98 -fpermissive -Wno-narrowing" >configure.log 2>&1 ||
     { tail -20 configure.log >&2; exit 1; }
-  # libsidutils is not needed.
-  for dir in resid libsidplay builders/resid-builder; do
-    make -C "$dir" -j"$jobs" >>make.log 2>&1 || { tail -30 make.log >&2; exit 1; }
-    make -C "$dir" install >>make.log 2>&1 || { tail -30 make.log >&2; exit 1; }
-  done
-  cp resid/.libs/libresidc.a "$prefix/lib/" # a library of the tree only, not installed by its makefile
+  install_sidplay_parts
 )
 
 rm -rf "$work"
