@@ -4,8 +4,8 @@
 #
 # libxmp comes from its source package; libsidplay2, reSID and the reSID builder from the original
 # tarball of sidplay-libs (its Debian patch tarball is not served). One header of libsidplay2 needs
-# a fix before clang takes it (see fix_smartptr), and the builder samples through reSID's
-# resampling filter (resid-resample.py).
+# a fix before clang takes it (see fix_smartptr), the builder samples through reSID's resampling
+# filter (resid-resample.py), and reSID plays at the desktop's level (resid-level.py).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -13,8 +13,9 @@ xmp_version=4.5.0
 sidplay_version=2.1.1
 em_version=$(emcc -dumpversion)
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/quillmere/web-libs"
-# "resample": the reSID builder patched to sample through reSID's resampling filter.
-prefix="$cache/emcc-$em_version/libxmp-$xmp_version+sidplay-libs-$sidplay_version+resample"
+# "resample": the reSID builder patched to sample through reSID's resampling filter; "level1":
+# reSID at the desktop's level (resid-level.py: a new key whenever its values change).
+prefix="$cache/emcc-$em_version/libxmp-$xmp_version+sidplay-libs-$sidplay_version+resample+level1"
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs" # emcc's optimiser needs Debian's acorn
 jobs="${JOBS:-$(nproc)}"
 
@@ -49,6 +50,7 @@ tar xzf "$cache/sources/sidplay-libs_$sidplay_version.orig.tar.gz" -C "$work"
   cd "$work/sidplay-libs-$sidplay_version"
   fix_smartptr libsidplay/include/sidplay/SmartPtr.h
   /usr/bin/python3 "$here/resid-resample.py" .
+  /usr/bin/python3 "$here/resid-level.py" .
   emconfigure ./configure --host=i686-pc-linux-gnu --disable-shared --enable-static --prefix="$prefix" \
     CXXFLAGS="-O2 -std=c++98 -Wno-register -Wno-narrowing -Wno-c++11-narrowing" >configure.log 2>&1 ||
     { tail -20 configure.log >&2; exit 1; }

@@ -4,7 +4,7 @@
 #
 # SDL2 and libxmp come from their source packages; libsidplay2, reSID and the reSID builder from
 # the original tarball of sidplay-libs, patched as for the browser edition (the same engine, the
-# same sampling: ../web/resid-resample.py). All are static archives.
+# same sampling and level: ../web/resid-resample.py, ../web/resid-level.py). All are static archives.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -16,7 +16,7 @@ cc=$host-gcc-posix
 cxx=$host-g++-posix
 cc_version=$($cc -dumpversion)
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/quillmere/windows-libs"
-prefix="$cache/mingw-gcc-$cc_version/sdl2-$sdl_version+libxmp-$xmp_version+sidplay-libs-$sidplay_version+resample"
+prefix="$cache/mingw-gcc-$cc_version/sdl2-$sdl_version+libxmp-$xmp_version+sidplay-libs-$sidplay_version+resample+level1"
 jobs="${JOBS:-$(nproc)}"
 
 log_name=windows-libs
@@ -60,6 +60,7 @@ tar xzf "$cache/sources/sidplay-libs_$sidplay_version.orig.tar.gz" -C "$work"
   cd "$work/sidplay-libs-$sidplay_version"
   fix_smartptr libsidplay/include/sidplay/SmartPtr.h
   /usr/bin/python3 "$here/../web/resid-resample.py" .
+  /usr/bin/python3 "$here/../web/resid-level.py" .
   # The reSID builder calls strlen and strcpy without including their header.
   sed -i '1i #include <cstring>' builders/resid-builder/src/resid.cpp builders/resid-builder/src/resid-builder.cpp
   ./configure --host=$host --disable-shared --enable-static --prefix="$prefix" CXX=$cxx CC=$cc \

@@ -1,14 +1,14 @@
 // The SID player's emulation over libsidplay2 with reSID (PAL, 6581, mono 44,100 Hz, sampled
 // through reSID's resampling filter: see cmake/web/resid-resample.py), in the browser and Windows
-// editions; it needs no set-up of its own before the first tune.
+// editions; it needs no set-up of its own before the first tune. It plays at the desktop's level:
+// reSID's filter gain and output level are the library's (cmake/web/resid-level.py), its cutoff
+// curve is reSIDfp's, given here.
 #include "intro/sid_player.h"
 #include "intro/sid_player_engine.h"
 
 #include <sidplay/SidTune.h>
 #include <sidplay/builders/resid.h>
 #include <sidplay/sidplay2.h>
-
-#include <cmath>
 
 // The browser edition has one thread: the audio graph's fill runs between the program's yields.
 // Windows has an audio thread, as the Linux desktop has.
@@ -20,8 +20,34 @@ const bool SidStartRendersBuffers = false;
 
 namespace {
 
-// 10^(-5.7 / 20).
-constexpr double LevelToDesktop = 0.5188;
+// The desktop reSIDfp's 6581 cutoff for FC (the 11-bit register value), in the Hz that reSID's
+// 1 MHz filter arithmetic makes at the PAL clock (measured Hz / 0.985248). Measured as noise
+// through the low-pass without resonance at full and half sustain: the cutoff of reSID's 2-pole
+// response that fits reSIDfp's (geometric mean of the two levels). reSIDfp's cutoffs lie two to
+// four times above reSID's own curve between FC 256 and 768, and have no step at 1024; reSID
+// stops at 16 kHz, the points above only keep the curve rising.
+constexpr int DesktopCutoff[][2] = {
+    {0, 290},      {64, 320},     {128, 360},    {192, 420},    {256, 490},    {320, 630},
+    {384, 870},    {448, 1400},   {512, 1860},   {576, 2810},   {640, 3740},   {704, 4830},
+    {768, 5760},   {832, 6950},   {896, 8070},   {960, 9280},   {1024, 9460},  {1088, 10720},
+    {1152, 11900}, {1216, 13190}, {1280, 14280}, {1344, 15620}, {1408, 16920}, {1472, 18420},
+    {2047, 30400}};
+
+// The library's form of the curve, filled once (room for 2048 points: zero-filled storage, not
+// program data).
+const sid_filter_t& desktopCutoff() {
+    static sid_filter_t curve;
+    static const bool filled = [] {
+        for (const auto& point : DesktopCutoff) {
+            curve.cutoff[curve.points][0] = point[0];
+            curve.cutoff[curve.points][1] = point[1];
+            ++curve.points;
+        }
+        return true;
+    }();
+    (void)filled;
+    return curve;
+}
 
 struct WebEngine final : SidEngine {
     sidplay2 player;
@@ -33,6 +59,8 @@ struct WebEngine final : SidEngine {
         sids.create(1);
         if (!sids) return sids.error();
         sids.filter(true);
+        sids.filter(&desktopCutoff());
+        if (!sids) return sids.error();
         sids.sampling(SidSampleRate);
         tune = std::make_unique<SidTune>(image, static_cast<uint_least32_t>(length));
         if (!*tune) return tune->getInfo().statusString;
@@ -57,14 +85,10 @@ struct WebEngine final : SidEngine {
         return {};
     }
 
-    // The library counts in bytes. Its reSID comes out 5.7 dB louder than the desktop's reSIDfp over
-    // the twelve tunes (tests/web/sid_level_test.sh): brought down to the same level.
+    // The library counts in bytes.
     int render(int16_t* out, int count) override {
         const uint_least32_t bytes = static_cast<uint_least32_t>(count) * sizeof(int16_t);
-        const int made = static_cast<int>(player.play(out, bytes) / sizeof(int16_t));
-        for (int i = 0; i < made; ++i)
-            out[i] = static_cast<int16_t>(std::lrint(out[i] * LevelToDesktop));
-        return made;
+        return static_cast<int>(player.play(out, bytes) / sizeof(int16_t));
     }
 };
 
