@@ -1,10 +1,12 @@
-// bench_memory: peak resident size of the headless program after start-up and 1,000 viewer frames.
+// bench_memory: peak resident size of the headless program after start-up and 1,000 viewer frames,
+// and where it grew on the way; then what the SID library's one-time set-up adds on top.
 //
 // Only core and the headless platform are linked, as in the tests. The headless captures of audio and
 // of the last frame are test aids, so they are off; the XM tune is mixed as on a device.
 #include "app/app.h"
 #include "display/display_window.h"
 #include "display/frame_buffer.h"
+#include "intro/sid_player.h"
 #include "platform/headless/headless.h"
 
 #include <sys/resource.h>
@@ -23,26 +25,44 @@ long peakKilobytes() {
     return usage.ru_maxrss; // kilobytes on Linux
 }
 
+double megabytes(long kilobytes) { return kilobytes / 1024.0; }
+
 } // namespace
 
 int main(int argc, char** argv) {
     const bool quiet = argc > 1 && std::strcmp(argv[1], "--quiet") == 0;
+    const long atStart = peakKilobytes(); // the program's code and its libraries
     headless::reset();
     headless::setCaptureAudio(false);
     headless::setKeepLastFrame(false);
     buildProgramTables();
+    const long afterTables = peakKilobytes();
     if (!displayOpen("memory", ScreenWidth, ScreenHeight)) return 1;
+    const long afterOpen = peakKilobytes();
     startViewer();
+    const long afterViewerStart = peakKilobytes();
     for (int frame = 0; frame < ViewerFrames; ++frame)
         runViewerFrame();
     const long peak = peakKilobytes();
     shutDown();
-    const double megabytes = peak / 1024.0;
     if (quiet) {
         std::printf("%ld\n", peak);
-    } else {
-        std::printf("Peak resident size after start-up and %d viewer frames: %.1f MB; target < %.0f MB: %s\n",
-                    ViewerFrames, megabytes, TargetMegabytes, megabytes < TargetMegabytes ? "met" : "MISSED");
+        return 0;
     }
+    std::printf("Peak resident size after start-up and %d viewer frames: %.1f MB; target < %.0f MB: %s\n",
+                ViewerFrames, megabytes(peak), TargetMegabytes,
+                megabytes(peak) < TargetMegabytes ? "met" : "MISSED");
+    std::printf("  on the way: %.1f MB at start, %.1f MB after the start-up tables, %.1f MB with the display "
+                "open, %.1f MB after the viewer's start (backgrounds, XM tune 1)\n",
+                megabytes(atStart), megabytes(afterTables), megabytes(afterOpen),
+                megabytes(afterViewerStart));
+    // The program makes one SID machine before its first tune; the library builds its filter
+    // tables then and keeps them for the rest of the run.
+    beginSidMachineSetUp();
+    awaitSidMachineSetUp();
+    const long withSid = peakKilobytes();
+    std::printf(
+        "  the SID library's one-time set-up adds %.1f MB (its filter tables, kept to the end): %.1f MB\n",
+        megabytes(withSid - peak), megabytes(withSid));
     return 0;
 }

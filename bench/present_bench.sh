@@ -91,6 +91,12 @@ end_app() {
 }
 
 peak_rss() { awk '/VmHWM/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
+# rss_split PID: what is resident now, in MB: "ANON SHMEM FILE" (heap and static data; the window
+# surface shared with the X server; the program's and its libraries' file pages).
+rss_split() {
+    awk '/^RssAnon/ { a = $2 } /^RssShmem/ { s = $2 } /^RssFile/ { f = $2 }
+         END { printf "%.1f %.1f %.1f", a / 1024, s / 1024, f / 1024 }' "/proc/$1/status"
+}
 
 # run_program SIZE: the program through its intro into the idle viewer; sets FIRST, INTRO_CPU,
 # INTRO_FRAME, IDLE_CPU, IDLE_FRAME and RSS.
@@ -108,6 +114,7 @@ run_program() {
     sleep 1
     read -r IDLE_CPU IDLE_FRAME <<<"$(measure "$APP_PID" 5)"
     RSS=$(peak_rss "$APP_PID")
+    read -r RSS_ANON RSS_SHM RSS_FILE <<<"$(rss_split "$APP_PID")"
     end_app
     stop_screen
 }
@@ -120,6 +127,7 @@ run_floor() {
     sleep 1
     read -r FLOOR_CPU _ <<<"$(measure "$APP_PID" 5)"
     FLOOR_RSS=$(peak_rss "$APP_PID")
+    read -r FLOOR_ANON FLOOR_SHM FLOOR_FILE <<<"$(rss_split "$APP_PID")"
     end_app
     stop_screen
 }
@@ -138,18 +146,29 @@ for size in 800x600 1920x1080 3840x2160; do
     echo "$size:"
     printf "  %-22s %8s %%   frame %s ms\n" "intro CPU" "$INTRO_CPU" "$INTRO_FRAME"
     printf "  %-22s %8s %%   frame %s ms\n" "idle viewer CPU" "$IDLE_CPU" "$IDLE_FRAME"
-    printf "  %-22s %8s MB\n" "peak RSS" "$RSS"
+    printf "  %-22s %8s MB   idle viewer: %s heap and data, %s window surface, %s files\n" "peak RSS" "$RSS" \
+        "$RSS_ANON" "$RSS_SHM" "$RSS_FILE"
     report "first frame" "${FIRST:-10000}" "ms" "<" 250
     case $size in
     800x600) intro_small=$(per_frame "$INTRO_CPU" "$INTRO_FRAME") ;;
-    1920x1080) idle_hd=$IDLE_CPU rss_hd=$RSS ;;
+    1920x1080) idle_hd=$IDLE_CPU rss_hd=$RSS shm_hd=$RSS_SHM ;;
     3840x2160) intro_4k=$(per_frame "$INTRO_CPU" "$INTRO_FRAME") rss_4k=$RSS ;;
     esac
 done
-echo "floor (still picture at 60 Hz, window surface) at 1920x1080: CPU $floor_cpu %, peak RSS $floor_rss MB"
+echo "floor (still picture at 60 Hz, window surface) at 1920x1080: CPU $floor_cpu %, peak RSS $floor_rss MB" \
+    "($FLOOR_ANON heap and data, $FLOOR_SHM window surface, $FLOOR_FILE files)"
 echo "Against the floor and across sizes, same run:"
 report "idle viewer / floor, 1080p" "$(ratio "$idle_hd" "$floor_cpu")" "x" "<=" 3
 echo "  intro, processor time per frame: $intro_small ms at 800x600, $intro_4k ms at 3840x2160"
 report "intro 4K / intro 800x600" "$(ratio "$intro_4k" "$intro_small")" "x" "<=" 1.5
 report "RSS 1080p over the floor" "$(python3 -c "print('%.1f' % ($rss_hd - $floor_rss))")" "MB" "<=" 16
+# Two parts of that are not the program's to cut: the SID library's tables (measured by bench_memory,
+# the headless program, before and after the library's set-up) and the scaled picture's larger
+# share of the window surface.
+memory_bench=$(dirname "$app")/bench/bench_memory
+if [ -x "$memory_bench" ]; then
+    sid_tables=$("$memory_bench" | sed -n 's/.*set-up adds \([0-9.]*\) MB.*/\1/p')
+    echo "    of which the SID library's filter tables ${sid_tables:-?} MB (bench_memory)," \
+        "the window surface $(python3 -c "print('%.1f' % ($shm_hd - $FLOOR_SHM))") MB"
+fi
 report "peak RSS at 4K" "$rss_4k" "MB" "<" 64
