@@ -120,6 +120,7 @@ int present(const uint32_t* frame, uint32_t* finished, RowFinisher finish, const
     uint8_t* surface = nullptr;
     int pitch = 0;
     bool whole = false;
+    platform::windowOfferFrame(frame);
     if (!displayState.active || !platform::windowLockSurface(surface, pitch, whole)) {
         if (finish)
             for (int r = 0; r < displayState.height; ++r)
@@ -131,8 +132,10 @@ int present(const uint32_t* frame, uint32_t* finished, RowFinisher finish, const
     for (int r = 0; r < displayState.height; ++r) {
         if (finish) finish(finished + r * displayState.width, r);
         if (!unsent.has(r)) continue;
-        displayState.converter(frame + r * displayState.width, surface + static_cast<ptrdiff_t>(r) * pitch,
-                               displayState.width);
+        // No surface: the window reads the frame's rows itself.
+        if (surface)
+            displayState.converter(frame + r * displayState.width,
+                                   surface + static_cast<ptrdiff_t>(r) * pitch, displayState.width);
         if (!bands.empty() && bands.back().last == r)
             bands.back().last = r + 1;
         else

@@ -89,9 +89,16 @@ struct RowBand {
     int last = 0;
 };
 
+// The frame the next windowLockSurface is for: 0x00RRGGBB words, the window's width by its
+// height, row-major, left as it is until windowUnlockAndShow returns. A window that scales into a
+// surface of that very layout reads the frame's rows itself and keeps no converted copy of it:
+// windowLockSurface then hands out no pixels (nullptr) and the caller writes nothing, but says
+// which rows changed as before. Asked again before every lock; other windows ignore it.
+void windowOfferFrame(const uint32_t* frame);
 // Locks the surface for writing: pixels of the first row and the byte distance between rows. The
 // surface keeps what was written into it before, so only changed rows need writing; whole is set
 // when it does not (just made, placed anew, resized): then every row must be written this time.
+// pixels is nullptr when the window reads the offered frame itself.
 bool windowLockSurface(uint8_t*& pixels, int& pitch, bool& whole);
 // Unlocks the surface and shows it, paced by the display refresh where the platform offers it.
 // bands are the rows written since the last shown frame, in order and apart; only they are sent on.

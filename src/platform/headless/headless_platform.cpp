@@ -193,6 +193,9 @@ bool windowNextEvent(WindowEvent& event) {
     return true;
 }
 
+// The model converts every frame into a surface of its own, as a window of any layout may.
+void windowOfferFrame(const uint32_t*) {}
+
 bool windowLockSurface(uint8_t*& pixels, int& pitch, bool& whole) {
     auto& s = state();
     if (!s.windowIsOpen) return false;

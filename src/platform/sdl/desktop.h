@@ -31,8 +31,13 @@ struct WindowState {
     bool pumpUnshown = false;
     SDL_Surface* surface = nullptr; // the window surface of the software path
     bool direct = false;            // the program writes into the surface itself (scale 1)
-    std::vector<uint8_t> staging;   // the frame in the surface's layout, before scaling
+    // The frame in the surface's layout, before scaling; unused (and empty) while the surface has
+    // the frame's own layout and the frame is read as it is.
+    std::vector<uint8_t> staging;
     int stagingPitch = 0;
+    bool frameLayout = false;          // the surface's pixels are 0x00RRGGBB words, as the frame's
+    const uint32_t* offered = nullptr; // the frame of the next lock (windowOfferFrame)
+    const uint8_t* source = nullptr;   // what the scaler reads this frame: the frame or the staging
     sharp::Scaler scaler;
     std::vector<SDL_Rect> bandRects;
     std::vector<std::pair<int, int>> sourceBands; // the changed rows of the frame being shown

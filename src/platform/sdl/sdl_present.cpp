@@ -94,8 +94,10 @@ bool placeSurfacePicture() {
     SDL_FillRect(sdl.surface, nullptr, SDL_MapRGB(pf, 0, 0, 0));
     sdl.surfaceFresh = true;
     if (!sdl.direct) {
+        // A surface of the frame's own layout scales from the frame itself (windowOfferFrame).
         sdl.stagingPitch = sdl.width * pf->BytesPerPixel;
-        sdl.staging.assign(static_cast<size_t>(sdl.stagingPitch) * sdl.height, 0);
+        sdl.staging.clear();
+        sdl.staging.shrink_to_fit();
         sdl.scaler.configure(sdl.width, sdl.height, pf->BytesPerPixel, pf->Rmask, pf->Gmask, pf->Bmask,
                              sdl.picture);
     }
@@ -199,6 +201,7 @@ bool openSurfacePath(FormatAcceptor acceptor, SurfaceFormat& format, std::string
     }
     const SurfaceFormat f = describe(surface->format->format);
     const int bytes = surface->format->BytesPerPixel;
+    sdl.frameLayout = surface->format->format == SDL_PIXELFORMAT_RGB888;
     if (bytes < 2 || bytes > 4 || (acceptor && !acceptor(f))) {
         error = "no surface layout the program can write";
         return false;
@@ -216,6 +219,10 @@ void closePresent() {
     if (sdl.target) SDL_DestroyTexture(sdl.target);
     sdl.target = nullptr;
     sdl.surface = nullptr;
+    sdl.staging.clear();
+    sdl.staging.shrink_to_fit();
+    sdl.offered = nullptr;
+    sdl.source = nullptr;
     if (sdl.texture) SDL_DestroyTexture(sdl.texture);
     if (sdl.renderer) SDL_DestroyRenderer(sdl.renderer);
     sdl.texture = nullptr;
@@ -228,7 +235,12 @@ namespace platform {
 
 using desktop::sdl;
 
+void windowOfferFrame(const uint32_t* frame) { sdl.offered = frame; }
+
 bool windowLockSurface(uint8_t*& pixels, int& pitch, bool& whole) {
+    const uint32_t* offered = sdl.offered;
+    sdl.offered = nullptr;
+    sdl.source = nullptr;
     // A streaming texture's pixels are write-only: what a lock hands out need not be the last frame.
     whole = sdl.renderer != nullptr;
     // Nothing to draw into a window nobody sees; the next pump paces the frame instead.
@@ -250,6 +262,19 @@ bool windowLockSurface(uint8_t*& pixels, int& pitch, bool& whole) {
                  sdl.picture.x * sdl.surface->format->BytesPerPixel;
         return true;
     }
+    if (offered && sdl.frameLayout) {
+        // The scaler reads the frame's rows as they are: nothing to convert, no copy to keep.
+        sdl.source = reinterpret_cast<const uint8_t*>(offered);
+        pixels = nullptr;
+        pitch = sdl.stagingPitch;
+        return true;
+    }
+    if (sdl.staging.empty()) {
+        // Made on the first frame that needs it; until then it held nothing worth keeping.
+        sdl.staging.assign(static_cast<size_t>(sdl.stagingPitch) * sdl.height, 0);
+        whole = true;
+    }
+    sdl.source = sdl.staging.data();
     pixels = sdl.staging.data();
     pitch = sdl.stagingPitch;
     return true;
@@ -284,10 +309,9 @@ void windowUnlockAndShow(const RowBand* bands, int count) {
             sdl.sourceBands.emplace_back(bands[i].first, bands[i].last);
         uint8_t* out = static_cast<uint8_t*>(sdl.surface->pixels);
         const auto& scaled =
-            sdl.surfaceFresh
-                ? sdl.scaler.scale(sdl.staging.data(), sdl.stagingPitch, out, sdl.surface->pitch, true)
-                : sdl.scaler.scaleRows(sdl.staging.data(), sdl.stagingPitch, out, sdl.surface->pitch,
-                                       sdl.sourceBands.data(), count);
+            sdl.surfaceFresh ? sdl.scaler.scale(sdl.source, sdl.stagingPitch, out, sdl.surface->pitch, true)
+                             : sdl.scaler.scaleRows(sdl.source, sdl.stagingPitch, out, sdl.surface->pitch,
+                                                    sdl.sourceBands.data(), count);
         if (SDL_MUSTLOCK(sdl.surface)) SDL_UnlockSurface(sdl.surface);
         sdl.bandRects.clear();
         for (const auto& band : scaled)

@@ -262,6 +262,9 @@ bool windowNextEvent(WindowEvent& event) {
     return false;
 }
 
+// The canvas takes RGBA rows, converted from the surface: the frame itself is never read here.
+void windowOfferFrame(const uint32_t*) {}
+
 bool windowLockSurface(uint8_t*& pixels, int& pitch, bool& whole) {
     if (web.surface.empty()) return false;
     pixels = reinterpret_cast<uint8_t*>(web.surface.data());
