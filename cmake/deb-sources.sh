@@ -1,7 +1,7 @@
 # Shared by the scripts that build libraries from Debian's source packages into the cache outside
 # the clone (sourced, not run). The script sets cache (its folder in the cache), prefix (where one
-# set of versions is installed; finished when it holds .complete) and log_name, then calls
-# cached_or_lock and deb_sources_init before fetching.
+# set of versions is installed; finished when it holds .complete), log_name and jobs (make's), then
+# calls cached_or_lock and deb_sources_init before fetching.
 
 log() { echo "${log_name:-libs}: $*" >&2; }
 
