@@ -46,7 +46,8 @@ bool simdRuns(Simd simd) {
     if (simd == Simd::Avx2) {
 #if defined(__x86_64__) || defined(__i386__)
         __builtin_cpu_init(); // the query then works whenever it runs, even before main
-        return simd::avx2AcrossRow && simd::avx2BlendRows && __builtin_cpu_supports("avx2");
+        return simd::avx2AcrossRow && simd::avx2BlendRows && simd::avx2ComparePixels &&
+               __builtin_cpu_supports("avx2");
 #else
         return false;
 #endif
@@ -65,14 +66,14 @@ Simd widestSimd() {
 
 namespace {
 
-// The first unit from `from` on whose bit is `set`, or 128.
-int findUnit(const uint64_t (&word)[2], int from, bool set) {
-    for (int w = from >> 6; w < 2; ++w) {
+// The first unit from `from` on whose bit is `set`, or past the last word.
+template <size_t Words> int findUnit(const uint64_t (&word)[Words], int from, bool set) {
+    for (int w = from >> 6; w < static_cast<int>(Words); ++w) {
         uint64_t bits = set ? word[w] : ~word[w];
         if (w == from >> 6) bits &= ~uint64_t{0} << (from & 63);
         if (bits) return w * 64 + __builtin_ctzll(bits);
     }
-    return 128;
+    return static_cast<int>(Words) * 64;
 }
 
 #if defined(__SSE2__)
@@ -91,13 +92,41 @@ bool sameBytes(const uint8_t* a, const uint8_t* b, size_t n) { return std::memcm
 
 } // namespace
 
-// Each run of units [c, e) as the output columns that read them.
-template <class Run> void Scaler::forEachRun(const Units& units, Run run) const {
+// Each run of units [c, e), in order. Runs a few units apart are taken as one: the columns between
+// cost less than starting again (at 3840 x 2160 the intro has a third fewer runs so, and 3 % more
+// columns).
+template <class Run> void Scaler::forEachUnitRun(const Units& units, Run run) const {
+    constexpr int gap = 8;
     for (int c = findUnit(units.word, 0, true); c < unitCount;) {
-        const int e = std::min(findUnit(units.word, c, false), unitCount);
-        run(unitReads[static_cast<size_t>(c)], unitStart[static_cast<size_t>(e)]);
-        c = findUnit(units.word, e, true);
+        int e = findUnit(units.word, c, false), next = findUnit(units.word, e, true);
+        while (next < unitCount && next - e < gap) {
+            e = findUnit(units.word, next, false);
+            next = findUnit(units.word, e, true);
+        }
+        run(c, std::min(e, unitCount));
+        c = next;
     }
+}
+
+// Each run of units as the output columns that read it.
+template <class Run> void Scaler::forEachRun(const Units& units, Run run) const {
+    forEachUnitRun(units, [&](int c, int e) {
+        run(unitReads[static_cast<size_t>(c)], unitStart[static_cast<size_t>(e)]);
+    });
+}
+
+// The units with the gaps inside their runs filled: what the runs cover.
+Scaler::Units Scaler::filled(const Units& units) const {
+    Units f;
+    forEachUnitRun(units, [&](int c, int e) {
+        for (int w = c >> 6; w <= (e - 1) >> 6; ++w) {
+            uint64_t bits = ~uint64_t{0};
+            if (w == c >> 6) bits &= ~uint64_t{0} << (c & 63);
+            if (w == (e - 1) >> 6) bits &= ~uint64_t{0} >> (63 - ((e - 1) & 63));
+            f.word[w] |= bits;
+        }
+    });
+    return f;
 }
 
 void Scaler::configure(int w, int h, int bytesPerPixel, uint32_t redMask, uint32_t greenMask,
@@ -111,8 +140,7 @@ void Scaler::configure(int w, int h, int bytesPerPixel, uint32_t redMask, uint32
     columns = taps(srcW, where.w, where.factor);
     rows = taps(srcH, where.h, where.factor);
 
-    // Narrow units keep the work near what changed: a star of the intro is a few pixels wide.
-    unitWidth = std::max(8, (srcW + 127) / 128);
+    unitWidth = std::max(1, (srcW + UnitWords * 64 - 1) / (UnitWords * 64));
     unitCount = (srcW + unitWidth - 1) / unitWidth;
     allUnits = {};
     for (int u = 0; u < unitCount; ++u)
@@ -301,23 +329,45 @@ void Scaler::copyUnits(const uint8_t* from, uint8_t* to, const Units& units) con
 // Compares each unit of source row r with the last frame's and keeps the new one.
 void Scaler::findRowChanges(const uint8_t* src, int srcPitch, int r, bool everything) {
     const size_t rowBytes = static_cast<size_t>(srcW) * bpp;
-    const size_t unitBytes = static_cast<size_t>(unitWidth) * bpp;
     const uint8_t* now = src + static_cast<size_t>(r) * srcPitch;
     uint8_t* before = previous.data() + static_cast<size_t>(r) * rowBytes;
-    Units m;
+    Units& m = changed[static_cast<size_t>(r)];
     if (everything) {
         std::memcpy(before, now, rowBytes);
         m = allUnits;
-    } else if (std::memcmp(now, before, rowBytes) != 0) {
-        for (int u = 0; u < unitCount; ++u) {
-            const size_t at = static_cast<size_t>(u) * unitBytes;
-            const size_t n = std::min(unitBytes, rowBytes - at);
-            if (sameBytes(now + at, before + at, n)) continue;
-            std::memcpy(before + at, now + at, n);
-            m.set(u);
+        return;
+    }
+    m = Units{};
+    int u = 0;
+    if (unitWidth == 1 && bpp == 4) {
+        // A pixel a unit: a block of them compared at once, and a block with a change kept whole.
+        if (simd == Simd::Avx2) u = simd::avx2ComparePixels(now, before, srcW, m.word);
+#if defined(__SSE2__)
+        for (; simd != Simd::Plain && u + 4 <= srcW; u += 4) {
+            const size_t at = static_cast<size_t>(u) * 4;
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(now + at));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + at));
+            const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(x, y)));
+            if (same == 0xF) continue;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(before + at), x);
+            m.word[u >> 6] |= static_cast<uint64_t>(~same & 0xF) << (u & 63);
+        }
+#endif
+    }
+    // Otherwise eight units at once, and each of a block with a change on its own.
+    const size_t unitBytes = static_cast<size_t>(unitWidth) * bpp;
+    for (; u < unitCount; u += 8) {
+        const size_t at = static_cast<size_t>(u) * unitBytes;
+        const size_t end = std::min(at + 8 * unitBytes, rowBytes);
+        if (sameBytes(now + at, before + at, end - at)) continue;
+        for (int k = u; k < std::min(u + 8, unitCount); ++k) {
+            const size_t from = static_cast<size_t>(k) * unitBytes;
+            const size_t n = std::min(unitBytes, rowBytes - from);
+            if (sameBytes(now + from, before + from, n)) continue;
+            std::memcpy(before + from, now + from, n);
+            m.set(k);
         }
     }
-    changed[static_cast<size_t>(r)] = m;
 }
 
 void Scaler::findChanges(const uint8_t* src, int srcPitch, bool everything) {
@@ -327,8 +377,10 @@ void Scaler::findChanges(const uint8_t* src, int srcPitch, bool everything) {
 }
 
 // Source row r scaled across, at least in the columns that read the given units, from the ring.
-const uint8_t* Scaler::acrossRow(const uint8_t* src, int srcPitch, int r, const Units& units) {
+const uint8_t* Scaler::acrossRow(const uint8_t* src, int srcPitch, int r, const Units& asked) {
     const uint8_t* row = src + static_cast<size_t>(r) * srcPitch;
+    // The reader takes whole runs, gaps and all.
+    const Units units = filled(asked);
     for (int slot = 0; slot < 2; ++slot) {
         if (ringRow[slot] != r) continue;
         const Units missing = units & ~ringDone[slot];

@@ -45,10 +45,11 @@ Simd widestSimd();
 // say where the three channels lie; 3- and 4-byte layouts have 8-bit channels in any order.
 //
 // A frame is scaled across (columns) first, once per source row, then down (rows) by blending two
-// such rows. Only what changed is redone: each source row is split into units of a few columns, a
-// unit is compared with the previous frame, and only the output columns that read a changed unit
-// are written. Output rows that show one source row unmixed are scaled straight into the output,
-// and the other rows read them from there, so the output itself is the cache of the across stage.
+// such rows. Only what changed is redone: each source row is compared with the previous frame
+// pixel by pixel (or in units of a few pixels, for sources wider than 1024), and only the output
+// columns that read a changed pixel are written. Output rows that show one source row unmixed are scaled
+// straight into the output, and the other rows read them from there, so the output itself is the cache of the
+// across stage.
 class Scaler {
   public:
     void configure(int srcW, int srcH, int bytesPerPixel, uint32_t redMask, uint32_t greenMask,
@@ -65,13 +66,34 @@ class Scaler {
                                                       int bandCount);
 
   private:
-    // Units of a row, bit u for unit u; a row has at most 128.
+    // Units of a row, bit u for unit u; a row has at most 1024 (a unit is one pixel up to 1024).
+    static constexpr int UnitWords = 16;
     struct Units {
-        uint64_t word[2] = {0, 0};
-        explicit operator bool() const { return (word[0] | word[1]) != 0; }
-        Units operator|(const Units& o) const { return {{word[0] | o.word[0], word[1] | o.word[1]}}; }
-        Units operator&(const Units& o) const { return {{word[0] & o.word[0], word[1] & o.word[1]}}; }
-        Units operator~() const { return {{~word[0], ~word[1]}}; }
+        uint64_t word[UnitWords] = {};
+        explicit operator bool() const {
+            uint64_t any = 0;
+            for (uint64_t w : word)
+                any |= w;
+            return any != 0;
+        }
+        Units operator|(const Units& o) const {
+            Units u;
+            for (int i = 0; i < UnitWords; ++i)
+                u.word[i] = word[i] | o.word[i];
+            return u;
+        }
+        Units operator&(const Units& o) const {
+            Units u;
+            for (int i = 0; i < UnitWords; ++i)
+                u.word[i] = word[i] & o.word[i];
+            return u;
+        }
+        Units operator~() const {
+            Units u;
+            for (int i = 0; i < UnitWords; ++i)
+                u.word[i] = ~word[i];
+            return u;
+        }
         void set(int u) { word[u >> 6] |= uint64_t{1} << (u & 63); }
     };
 
@@ -79,7 +101,9 @@ class Scaler {
     void findRowChanges(const uint8_t* src, int srcPitch, int r, bool everything);
     const std::vector<std::pair<int, int>>& scaleChanged(const uint8_t* src, int srcPitch, uint8_t* out,
                                                          int outPitch);
+    template <class Run> void forEachUnitRun(const Units& units, Run run) const;
     template <class Run> void forEachRun(const Units& units, Run run) const;
+    Units filled(const Units& units) const;
     void scaleAcross(const uint8_t* srcRow, uint8_t* out, const Units& units) const;
     void blendDown(const uint8_t* a, const uint8_t* b, int w, uint8_t* out, const Units& units) const;
     void copyUnits(const uint8_t* from, uint8_t* to, const Units& units) const;

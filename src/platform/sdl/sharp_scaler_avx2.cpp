@@ -64,10 +64,26 @@ size_t blendRows(const uint8_t* a, const uint8_t* b, unsigned w, uint8_t* out, s
     return i;
 }
 
+int comparePixels(const uint8_t* now, uint8_t* before, int pixels, uint64_t* changed) {
+    int x = 0;
+    for (; x + 8 <= pixels; x += 8) {
+        const __m256i a =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(now + static_cast<ptrdiff_t>(x) * 4));
+        __m256i* b = reinterpret_cast<__m256i*>(before + static_cast<ptrdiff_t>(x) * 4);
+        const int same =
+            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(a, _mm256_loadu_si256(b))));
+        if (same == 0xFF) continue;
+        _mm256_storeu_si256(b, a);
+        changed[x >> 6] |= static_cast<uint64_t>(~same & 0xFF) << (x & 63);
+    }
+    return x;
+}
+
 } // namespace
 
 namespace sharp::simd {
 const AcrossRow avx2AcrossRow = acrossRow;
+const ComparePixels avx2ComparePixels = comparePixels;
 const BlendRows avx2BlendRows = blendRows;
 } // namespace sharp::simd
 
@@ -75,6 +91,7 @@ const BlendRows avx2BlendRows = blendRows;
 
 namespace sharp::simd {
 const AcrossRow avx2AcrossRow = nullptr;
+const ComparePixels avx2ComparePixels = nullptr;
 const BlendRows avx2BlendRows = nullptr;
 } // namespace sharp::simd
 

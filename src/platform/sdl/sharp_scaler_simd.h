@@ -19,7 +19,13 @@ using AcrossRow = int (*)(const uint8_t* src, int srcW, const int32_t* first, co
 using BlendRows = size_t (*)(const uint8_t* a, const uint8_t* b, unsigned w, uint8_t* out, size_t i,
                              size_t end);
 
+// Pixels of a 4-byte row compared with the last frame's, eight at a time: the changed ones set
+// their bits in `changed`, and each block of eight with a change is copied into `before`. Returns
+// the first pixel not done: fewer than eight are left from there.
+using ComparePixels = int (*)(const uint8_t* now, uint8_t* before, int pixels, uint64_t* changed);
+
 extern const AcrossRow avx2AcrossRow;
+extern const ComparePixels avx2ComparePixels;
 extern const BlendRows avx2BlendRows;
 
 } // namespace sharp::simd
