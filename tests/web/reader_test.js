@@ -164,19 +164,22 @@ function shiftOf(before, after) {
   return best;
 }
 
-// Start, leave the intro with Escape and wait for the viewer's page to stand still.
-async function toViewer(page) {
+// Start, leave the intro with Escape (once its tune has played introSeconds, on the test flavour)
+// and wait for the viewer's page to stand still.
+async function toViewer(page, introSeconds = 0) {
   await page.mouse.click(700, 500);
   await introPlays(page);
+  if (introSeconds > 0)
+    await until(page, (f) => window.quillTest.streams()[0].frames >= f, 'the intro\'s tune', 20000, introSeconds * 44100);
   await page.keyboard.press('Escape', {delay: 100});
   await viewerPlays(page, 0);
   await page.mouse.move(790, 10);
   return steadyPanel(page, 'viewer');
 }
 
-async function holdDownDistance(browser, base) {
+async function holdDownDistance(browser, base, introSeconds = 0) {
   const {page} = await open(browser, base, '?test=real', {width: 800, height: 600});
-  const before = await toViewer(page);
+  const before = await toViewer(page, introSeconds);
   const f0 = await page.evaluate(() => window.quillTest.framesShown());
   const t0 = Date.now();
   await page.keyboard.down('ArrowDown');
@@ -191,8 +194,10 @@ async function holdDownDistance(browser, base) {
     const step = () => (++n, performance.now() - t < 500 ? requestAnimationFrame(step) : resolve(n * 2));
     requestAnimationFrame(step);
   }));
+  // 128-frame blocks the worklets found short, per stream (the intro's SID tune, the XM tune).
+  const short = await page.evaluate(() => window.quillTest.streams().map((st) => st.underruns));
   await page.close();
-  return {distance: shiftOf(before, after), held, frames, rate};
+  return {distance: shiftOf(before, after), held, frames, rate, short};
 }
 
 async function main() {
@@ -342,13 +347,18 @@ async function main() {
     }
     // ---- any refresh rate: Down held for 0.5 s -----------------------------------------------------
     {
-      const normal = await holdDownDistance(browser, test.base);
+      // Output latency is known only a little while after the sound starts: 4 s of the intro's tune.
+      const normal = await holdDownDistance(browser, test.base, 4);
       const unlimited = await holdDownDistance(fast, test.base);
       console.log(`Down held: ${normal.distance} px in ${normal.held} ms, ${normal.frames} frames, display ${normal.rate} Hz; ` +
                   `${unlimited.distance} px in ${unlimited.held} ms, ${unlimited.frames} frames, display ${unlimited.rate} Hz`);
       // 6 pixels a frame at 60 frames a second, for the time the key was held.
       const want = 6 * 60 * normal.held / 1000;
       check(Math.abs(normal.distance - want) <= 0.15 * want, `Down at the display's own rate scrolls ${normal.distance} px (about ${want.toFixed(0)})`);
+      // The sound is queued far enough ahead of the listener that no block goes short (a couple
+      // are let pass for a machine that stalls the page now and then).
+      check(normal.short.length === 2 && normal.short.every((n) => n <= 2),
+            `the SID and the XM tune play without gaps (${normal.short.join(' and ')} blocks short)`);
       const ratio = unlimited.distance / normal.distance;
       check(Math.abs(ratio - 1) <= 0.15, `without a frame rate limit Down scrolls the same distance (${ratio.toFixed(2)}x)`);
     }

@@ -5,14 +5,18 @@
 //   s = QuillAudio.open(rate, channels, fill)
 //                                       fill(frames) returns an Int16Array of frames x channels
 //   s.start(); s.heard(); s.close();    QuillAudio.close() ends all and the context
-// The page calls QuillAudio.pump() often (each frame and from a timer); streams are topped up to
-// about aheadSeconds of queued sound.
+// The page calls QuillAudio.pump() often (each frame and from a timer); a stream whose queue has
+// fallen below aheadSeconds - refillSeconds is topped up to about aheadSeconds, so each post
+// carries refillSeconds or more of sound. QuillAudio.analysers = true (before open) puts an
+// AnalyserNode behind each stream, for reading what it plays.
 (function (global) {
   'use strict';
   var A = {
     context: null,
     error: '',
     aheadSeconds: 0.12,
+    refillSeconds: 0.04,
+    analysers: false,
     workletUrl: 'quill-worklet.js',
     streams: [],
     moduleReady: null,
@@ -56,10 +60,14 @@
       st.underruns = e.data.underruns;
       st.reportTime = e.data.time;
     };
-    st.analyser = A.context.createAnalyser();
-    st.analyser.fftSize = 2048;
-    st.node.connect(st.analyser);
-    st.analyser.connect(A.context.destination);
+    if (A.analysers) {
+      st.analyser = A.context.createAnalyser();
+      st.analyser.fftSize = 2048;
+      st.node.connect(st.analyser);
+      st.analyser.connect(A.context.destination);
+    } else {
+      st.node.connect(A.context.destination);
+    }
     st.pending.forEach(function (block) { st.node.port.postMessage({samples: block}, [block.buffer]); });
     st.pending = [];
   }
@@ -79,7 +87,7 @@
       if (st.node) {
         st.node.port.postMessage({close: true});
         st.node.disconnect();
-        st.analyser.disconnect();
+        if (st.analyser) st.analyser.disconnect();
       }
       var i = A.streams.indexOf(st);
       if (i >= 0) A.streams.splice(i, 1);
@@ -100,14 +108,24 @@
     return st;
   };
 
-  // Tops every started stream up to aheadSeconds of queued sound, in whole 128-frame blocks. A
-  // context that does not run takes nothing, so nothing is rendered ahead of it.
+  // Frames the worklet still holds: what was sent less what it played, reckoned on from its last
+  // report by the audio clock. (What the listener has heard lags that by the output's latency,
+  // 70 ms and more in Chromium: a queue measured by it runs dry while it seems full.)
+  function ringQueued(st) {
+    var played = st.played;
+    if (st.reportTime > 0) played += Math.max(0, A.context.currentTime - st.reportTime) * st.rate;
+    return Math.max(0, st.sent - played);
+  }
+
+  // Tops every started stream whose queue runs low up to aheadSeconds of queued sound, in whole
+  // 128-frame blocks. A context that does not run takes nothing, so nothing is rendered ahead of it.
   A.pump = function () {
     if (!A.context || A.context.state === 'closed') return;
     for (var i = 0; i < A.streams.length; ++i) {
       var st = A.streams[i];
       if (!st.started || st.closed) continue;
-      var queued = st.sent - st.heard();
+      var queued = ringQueued(st);
+      if (st.sent > 0 && queued > (A.aheadSeconds - A.refillSeconds) * st.rate) continue;
       var want = Math.floor((A.aheadSeconds * st.rate - queued) / 128) * 128;
       if (A.context.state !== 'running' && st.sent > 0) want = 0;
       if (want <= 0) continue;

@@ -56,9 +56,9 @@ class QuillStream extends AudioWorkletProcessor {
     this.count -= have;
     this.played += have;
     if (have < n && this.started && this.open) ++this.underruns;
-    // About every 23 ms: how far playing has come, for the page's top-ups and its estimate of what
-    // the listener has heard.
-    if (++this.blocks % 8 === 0 || !this.open)
+    // About every 46 ms: how far playing has come, from which the page reckons what the listener
+    // has heard (and so its top-ups) by the audio clock until the next report.
+    if (++this.blocks % 16 === 0 || !this.open)
       this.port.postMessage({played: this.played, queued: this.count, underruns: this.underruns, time: currentTime});
     return this.open;
   }

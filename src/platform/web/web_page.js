@@ -35,7 +35,6 @@ Module.noInitialRun = true;
     height: 600,
     rows: null,     // the program's RGBA frame in its memory
     dirty: null,    // 1 for each row not yet shown
-    drawPending: false,
     nextFrameAt: 0,
     streams: {},
     audioError: '',
@@ -202,8 +201,8 @@ Module.noInitialRun = true;
   };
 
   // Hands the rows of the bands (count pairs [first, last) at address bands) of the program's RGBA
-  // frame at address rgba to the canvas at the next paint; rows shown again before it are uploaded
-  // once. The test flavour draws at once.
+  // frame at address rgba to the canvas at once: the frames come at 60 Hz by the page's clock, and
+  // waiting for an animation frame would make the page run its rendering steps each frame too.
   q.showRows = function (rgba, bands, count) {
     q.rows = rgba;
     if (!q.dirty || q.dirty.length !== q.height) q.dirty = new Uint8Array(q.height);
@@ -211,17 +210,12 @@ Module.noInitialRun = true;
       var first = HEAP32[(bands >> 2) + 2 * i], last = HEAP32[(bands >> 2) + 2 * i + 1];
       q.dirty.fill(1, Math.max(0, first), Math.min(q.height, last));
     }
-    if (q.test) draw();
-    else if (!q.drawPending) {
-      q.drawPending = true;
-      requestAnimationFrame(draw);
-    }
+    draw();
   };
 
   // Each run of changed rows on its own: the status line, the analyzer and a page's animated rule
   // are far apart, and the rows between them have not changed.
   function draw() {
-    q.drawPending = false;
     if (!q.context || !q.dirty) return;
     var row = q.width * 4, f = q.factor, d = q.dirty;
     for (var top = 0; top < q.height;) {
@@ -457,11 +451,16 @@ Module.noInitialRun = true;
 
   // ---- audio -------------------------------------------------------------------------------------
 
+  var lastFeed = 0;
   function feedAudio() {
+    lastFeed = performance.now();
     if (Audio) Audio.pump();
   }
-  // The program's own frames top the streams up too; this covers its long waits.
-  setInterval(feedAudio, 20);
+  // The program's frames top the streams up; this covers its long waits (a message box, a frame
+  // the page held up) well inside the 80 ms of sound still queued when a top-up is due.
+  setInterval(function () {
+    if (performance.now() - lastFeed > 30) feedAudio();
+  }, 40);
 
   // Returns the frames queued ahead, or 0 when no stream can be opened (audioError says why).
   q.audioOpen = function (id, rate, channels) {

@@ -56,6 +56,7 @@ struct WebState {
     std::vector<uint8_t> rgba;     // the canvas's bytes of the last shown frame
     bool shownOnce = false;
     bool pumpFinished = false; // a pump ran and no frame was shown after it yet
+    bool paced = false;        // a shown frame waited for its time, and no sleep came after it yet
     int keyState[static_cast<int>(platform::Key::Count)] = {};
     uint32_t randomState = 1;
 #ifdef QUILL_WEB_TEST
@@ -189,6 +190,11 @@ void sleepMs(int ms) {
         return;
     }
 #endif
+    // The loops' short pause after a present: the present has just yielded to the page until the
+    // frame's time, so yielding again would only cost the page another timer task each frame.
+    const bool paced = web.paced;
+    web.paced = false;
+    if (paced && ms <= 1) return;
     emscripten_sleep(static_cast<unsigned>(ms > 0 ? ms : 0));
 }
 
@@ -288,6 +294,7 @@ void windowUnlockAndShow(const RowBand* bands, int count) {
     }
 #endif
     webPace();
+    web.paced = true;
 }
 
 void windowClose() {

@@ -8,6 +8,7 @@
   var real = /[?&]test=real(&|$)/.test(location.search);
   q.test = !real && /[?&]test(&|=|$)/.test(location.search);
   if (!q.test && !real) return;
+  if (window.QuillAudio) QuillAudio.analysers = true; // level() reads them
   var keyNumbers = {End: 18, Escape: 0, ArrowDown: 14, ArrowUp: 13};
   var opened = []; // every stream in opening order
   var open = q.audioOpen;
