@@ -17,8 +17,9 @@ constexpr int ScrollerCells = 28; // characters drawn per frame
 constexpr char HoldMarker = 'a';
 
 struct BigFontState {
-    // The prepared font: palette indices in the image's layout and the palette as 0x00RRGGBB.
-    int32_t fontIndices[IntroFontPixels] = {};
+    // The prepared font: palette indices in the image's layout (bytes, as stored) and the palette
+    // as 0x00RRGGBB.
+    uint8_t fontIndices[IntroFontPixels] = {};
     uint32_t fontColours[256] = {};
     // Bit r of entry c is set where introFontPixelSet(c, r): the drawers walk a glyph column's set
     // rows without touching the image. Filled by prepareIntroFont with the two above.
@@ -47,7 +48,7 @@ void initBigFont();
 void prepareIntroFont();
 // True where the font pixel at (column, row) of the image is a letter pixel.
 inline bool introFontPixelSet(int column, int row) {
-    return bigFont.fontColours[bigFont.fontIndices[row * IntroFontWidth + column] & 0xFF] != 0;
+    return bigFont.fontColours[bigFont.fontIndices[row * IntroFontWidth + column]] != 0;
 }
 
 // Fills the five tables from introPhase.

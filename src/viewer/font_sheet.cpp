@@ -69,5 +69,5 @@ void buildFontSheet() {
             for (int r = 0; r < 12; ++r)
                 for (int c = 0; c < 9; ++c)
                     fontTables.GlyphIndices[style - 1][code - 32][r][c] =
-                        static_cast<uint8_t>(fontTables.FontSheet[glyphPixelIndex(style, code, r, c)] & 0xFF);
+                        fontTables.FontSheet[glyphPixelIndex(style, code, r, c)];
 }

@@ -13,8 +13,9 @@ constexpr int ColourVariantCount = 31;
 constexpr int GlyphCodes = 224; // codes 32..255
 
 struct FontTables {
-    // One palette index per sheet pixel, row-major, plus one spare entry.
-    uint32_t FontSheet[FontSheetWidth * FontSheetHeight + 1];
+    // One palette index per sheet pixel, row-major, plus one spare entry. Indices are bytes: a
+    // wider entry would hold the same 57 KB four times over.
+    uint8_t FontSheet[FontSheetWidth * FontSheetHeight + 1];
     // 0x00RRGGBB for palette index p (0..255) and colour variant v (1..31); column 0 is unused.
     uint32_t TextColourTable[256][ColourVariantCount + 1];
     // The same two tables laid out for the glyph drawers, derived by buildFontSheet: each glyph's
