@@ -2,9 +2,9 @@
 // line each: the RMS of its first 10 s in dB below full scale, the same above 20 Hz (what a listener
 // hears: the two emulations pass different amounts of the chip's sub-audible DC drift), and the
 // swing after the first second (half the distance from the lowest sample to the highest: the start's
-// transient and a DC offset left out). Then the same for a loud fixture at SID volume 15 and 7 ("loud15", "loud7"): three
-// pulse voices in step through the resonant filter, louder than any tune. Built twice, natively
-// (the desktop's libsidplayfp) and for node (the browser edition's libsidplay2), so a test can hold
+// transient and a DC offset left out). Then the same for a loud fixture at SID volume 15 and 7 ("loud15",
+// "loud7"): three pulse voices in step through the resonant filter, louder than any tune. Built twice,
+// natively (the desktop's libsidplayfp) and for node (the browser edition's libsidplay2), so a test can hold
 // the two against each other.
 #include "intro/sid_player_engine.h"
 #include "intro/sid_tunes.h"
@@ -29,17 +29,17 @@ std::vector<uint8_t> registerTune(const std::vector<std::pair<int, int>>& writes
     }
     code.push_back(0x60); // init: RTS
     const int play = 0x1000 + static_cast<int>(code.size());
-    code.push_back(0x60); // play: RTS
+    code.push_back(0x60);             // play: RTS
     code.resize(code.size() + 16, 0); // the library reads the C64 data a word at a time
     std::vector<uint8_t> f(0x7C, 0);
     std::memcpy(f.data(), "PSID", 4);
-    f[5] = 2;    // version
-    f[7] = 0x7C; // data offset
+    f[5] = 2;     // version
+    f[7] = 0x7C;  // data offset
     f[10] = 0x10; // init $1000
     f[12] = static_cast<uint8_t>(play >> 8);
     f[13] = static_cast<uint8_t>(play & 0xFF);
-    f[15] = 1; // songs
-    f[17] = 1; // start song
+    f[15] = 1;         // songs
+    f[17] = 1;         // start song
     f.push_back(0x00); // load address $1000, low byte first
     f.push_back(0x10);
     f.insert(f.end(), code.begin(), code.end());
@@ -104,7 +104,8 @@ int main() {
     initSidTunes();
     for (int n = 1; n <= SidTuneCount; ++n) {
         const std::string name = std::to_string(n);
-        if (!measure(name.c_str(), sidTunes.table.bytes[n], static_cast<size_t>(sidTunes.table.lengths[n]), 10))
+        if (!measure(name.c_str(), sidTunes.table.bytes[n], static_cast<size_t>(sidTunes.table.lengths[n]),
+                     10))
             return 1;
     }
     for (int volume : {15, 7}) {
