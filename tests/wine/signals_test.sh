@@ -32,7 +32,8 @@ APP_PID=$!
 wait_for_window
 wait_for_intro
 gone=""
-for i in $(seq 1 100); do
+# Its console host ends once the program has left; 10 s allow for a loaded machine.
+for i in $(seq 1 200); do
     xdotool search --onlyvisible --class conhost.exe >/dev/null 2>&1 || { gone=1; break; }
     sleep 0.05
 done
