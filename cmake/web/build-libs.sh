@@ -13,9 +13,9 @@ xmp_version=4.5.0
 sidplay_version=2.1.1
 em_version=$(emcc -dumpversion)
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/quillmere/web-libs"
-# "resample": the reSID builder patched to sample through reSID's resampling filter; "level1":
+# "resample": the reSID builder patched to sample through reSID's resampling filter; "level2":
 # reSID at the desktop's level (resid-level.py: a new key whenever its values change).
-prefix="$cache/emcc-$em_version/libxmp-$xmp_version+sidplay-libs-$sidplay_version+resample+level1"
+prefix="$cache/emcc-$em_version/libxmp-$xmp_version+sidplay-libs-$sidplay_version+resample+level2"
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs" # emcc's optimiser needs Debian's acorn
 jobs="${JOBS:-$(nproc)}"
 

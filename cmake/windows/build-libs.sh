@@ -16,7 +16,7 @@ cc=$host-gcc-posix
 cxx=$host-g++-posix
 cc_version=$($cc -dumpversion)
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/quillmere/windows-libs"
-prefix="$cache/mingw-gcc-$cc_version/sdl2-$sdl_version+libxmp-$xmp_version+sidplay-libs-$sidplay_version+resample+level1"
+prefix="$cache/mingw-gcc-$cc_version/sdl2-$sdl_version+libxmp-$xmp_version+sidplay-libs-$sidplay_version+resample+level2"
 jobs="${JOBS:-$(nproc)}"
 
 log_name=windows-libs
