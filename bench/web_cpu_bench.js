@@ -91,7 +91,7 @@ async function span(pid) {
 }
 
 // The floor's page: the magazine's canvas layout and context, and at 60 Hz (the magazine's own
-// pace) the rows an idle viewer frame hands on: a glow, a rule, the status line and analyzer, a
+// pace) the rows an idle viewer frame hands on: the menu's animated rule, the status line, the
 // page's animated rule.
 const floorPage = `<!doctype html><html><head><style>
 html, body { margin: 0; height: 100%; background: #000; overflow: hidden; }
@@ -105,7 +105,7 @@ c.style.left = Math.floor((stage.clientWidth * r - w) / 2) / r + 'px';
 c.style.top = Math.floor((stage.clientHeight * r - h) / 2) / r + 'px';
 c.style.imageRendering = w === 800 ? 'pixelated' : 'auto';
 var g = c.getContext('2d', {alpha: false, desynchronized: true});
-var image = new ImageData(800, 600), bands = [[9, 20], [56, 59], [121, 148], [396, 399]], t = 0;
+var image = new ImageData(800, 600), bands = [[56, 59], [121, 133], [396, 399]], t = 0;
 var next = performance.now();
 function frame() {
   ++t;
@@ -120,6 +120,16 @@ function frame() {
   setTimeout(frame, Math.max(0, next - performance.now()));
 }
 frame();
+// With sound: a stereo tone from an AudioWorklet at the magazine's rate and latency.
+if (location.hash === '#sound') {
+  var worklet = 'registerProcessor("tone", class extends AudioWorkletProcessor { constructor() { super(); this.n = 0; }' +
+    ' process(i, o) { for (var c of o[0]) for (var k = 0; k < c.length; ++k) c[k] = 0.1 * Math.sin((this.n + k) * 0.0627);' +
+    ' this.n += 128; return true; } });';
+  var audio = new AudioContext({sampleRate: 44100, latencyHint: 'playback'});
+  audio.audioWorklet.addModule(URL.createObjectURL(new Blob([worklet], {type: 'text/javascript'}))).then(function () {
+    new AudioWorkletNode(audio, 'tone', {numberOfInputs: 0, outputChannelCount: [2]}).connect(audio.destination);
+  });
+}
 </script></body></html>`;
 
 const median = (xs) => {
@@ -148,7 +158,7 @@ async function main() {
   // 4 % larger than the picture unless QUILL_BENCH_WINDOW says ("800x600").
   const [ww, wh] = (process.env.QUILL_BENCH_WINDOW || '832x624').split('x').map(Number);
   const pid = browser.process().pid;
-  const intro = [], viewer = [], floor = [];
+  const intro = [], viewer = [], floor = [], floorSound = [];
   let backing = '';
   try {
     for (let rep = 0; rep < reps; ++rep) {
@@ -166,14 +176,20 @@ async function main() {
       backing = await page.$eval('#screen', (c) => `${c.width}x${c.height}`);
       await page.close();
 
-      const empty = await browser.newPage();
-      await empty.setViewport({width: ww, height: wh});
-      await empty.setContent(floorPage);
-      await sleep(1000);
-      floor.push(await span(pid));
-      await empty.close();
+      for (const [hash, into] of [['', floor], ['#sound', floorSound]]) {
+        const empty = await browser.newPage();
+        await empty.setViewport({width: ww, height: wh});
+        // Served by the bench itself, from the magazine's origin.
+        await empty.setRequestInterception(true);
+        empty.on('request', (r) => (/\/floor\.html$/.test(r.url().split('#')[0])
+          ? r.respond({status: 200, contentType: 'text/html', body: floorPage}) : r.continue()));
+        await empty.goto(`http://127.0.0.1:${port}/floor.html${hash}`);
+        await sleep(1000);
+        into.push(await span(pid));
+        await empty.close();
+      }
       console.log(`  run ${rep + 1}: intro ${intro[rep].total.toFixed(1)}, viewer ${viewer[rep].total.toFixed(1)}, ` +
-                  `floor ${floor[rep].total.toFixed(1)} % of a core`);
+                  `floor ${floor[rep].total.toFixed(1)}, with sound ${floorSound[rep].total.toFixed(1)} % of a core`);
     }
   } finally {
     await browser.close();
@@ -183,14 +199,15 @@ async function main() {
   console.log(`browser CPU (all Chromium processes), window ${ww}x${wh}, canvas ${backing}, ${reps} runs of ` +
               `${seconds} s each, medians (min-max):`);
   for (const [name, runs, what] of [['intro', intro, ''], ['viewer', viewer, '; music playing, only the chrome moving'],
-                                    ['floor', floor, '; a bare canvas with the idle viewer\'s rows at 60 Hz']]) {
+                                    ['floor', floor, '; a bare canvas with the idle viewer\'s rows at 60 Hz'],
+                                    ['+sound', floorSound, '; the same playing a tone through an AudioWorklet']]) {
     console.log(`  ${name.padEnd(6)} ${spread(total(runs))} % of a core (${breakdown(runs, 'kinds', 0.3)}${what})`);
     console.log(`         by thread: ${breakdown(runs, 'threads', 0.4)}`);
   }
   const ratios = viewer.map((v, i) => 100 * v.total / intro[i].total);
   const v = median(total(viewer));
   console.log(`  viewer / intro = ${spread(ratios)} % (target <= 40 %), viewer ${v < 20 ? 'under' : 'OVER'} 20 % ` +
-              `of a core; the floor alone ${median(total(floor)).toFixed(1)} %`);
+              `of a core; the floor ${median(total(floor)).toFixed(1)} %, with sound ${median(total(floorSound)).toFixed(1)} %`);
 }
 
 main().catch((e) => {

@@ -54,6 +54,7 @@ struct WebState {
     int height = 0;
     std::vector<uint32_t> surface; // 0x00RRGGBB, what the program writes
     std::vector<uint8_t> rgba;     // the canvas's bytes of the last shown frame
+    std::vector<platform::RowBand> changed; // this frame's rows that differ from the canvas's
     bool shownOnce = false;
     bool pumpFinished = false; // a pump ran and no frame was shown after it yet
     bool paced = false;        // a shown frame waited for its time, and no sleep came after it yet
@@ -125,20 +126,32 @@ void applyKey(int kind, int key) {
     }
 }
 
-// Converts the rows of the bands into the canvas's bytes.
+// Converts the rows of the bands into the canvas's bytes and collects the rows that differ from
+// what the canvas shows into web.changed. Rows are reported changed that often are not (the
+// pointer, redrawn in place each frame; an analyzer bar standing still): the browser's compositor
+// redraws the span from the first to the last row it is handed, so each one left out counts.
 void convertRows(const platform::RowBand* bands, int count) {
     const size_t w = static_cast<size_t>(web.width);
+    web.changed.clear();
     for (int i = 0; i < count; ++i)
         for (int y = std::max(0, bands[i].first); y < std::min(web.height, bands[i].last); ++y) {
             const uint32_t* src = web.surface.data() + y * w;
             uint8_t* out = web.rgba.data() + y * w * 4;
+            uint32_t differs = web.shownOnce ? 0 : 1;
             for (size_t x = 0; x < w; ++x) {
                 const uint32_t p = src[x];
+                const uint32_t q = uint32_t{out[x * 4]} << 16 | uint32_t{out[x * 4 + 1]} << 8 | out[x * 4 + 2];
+                differs |= p ^ q;
                 out[x * 4] = static_cast<uint8_t>(p >> 16);
                 out[x * 4 + 1] = static_cast<uint8_t>(p >> 8);
                 out[x * 4 + 2] = static_cast<uint8_t>(p);
                 out[x * 4 + 3] = 0xFF;
             }
+            if (!differs) continue;
+            if (!web.changed.empty() && web.changed.back().last == y)
+                ++web.changed.back().last;
+            else
+                web.changed.push_back({y, y + 1});
         }
 }
 
@@ -221,6 +234,7 @@ bool windowOpen(const char* title, int width, int height, FormatAcceptor accepto
     web.height = height;
     web.surface.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     web.rgba.assign(web.surface.size() * 4, 0);
+    web.changed.reserve(static_cast<size_t>(height));
     webOpenCanvas(title, width, height);
     format = f;
     return true;
@@ -282,7 +296,8 @@ bool windowLockSurface(uint8_t*& pixels, int& pitch, bool& whole) {
 void windowUnlockAndShow(const RowBand* bands, int count) {
     if (count > 0) {
         convertRows(bands, count);
-        webShowRows(web.rgba.data(), bands, count);
+        if (!web.changed.empty())
+            webShowRows(web.rgba.data(), web.changed.data(), static_cast<int>(web.changed.size()));
     }
     web.shownOnce = true;
     ++web.frame;
