@@ -3,12 +3,12 @@
 default filter curve), in two places of the chip's output path:
 
 - The filter's output joins the mixer at reSIDfp's gain. In reSIDfp a voice routed through the
-  filter (noise through the fully open low-pass, no resonance) comes out 2.45 to 2.8 dB below the
+  filter (noise through the fully open low-pass, no resonance) comes out 2.45 to 2.75 dB below the
   same voice routed past it (full, half and quarter sustain), and the filter's pass band rises with
-  the resonance, by 1.3 to 1.4 dB from RES 0 to 15 (FC 640 and 896); in reSID 0.16 the filtered and
-  the direct voice are equal at every resonance, so tunes that filter much played louder than the
-  rest, and the more so the less resonance they used. Taken as -2.6 dB at RES 0, 0.093 dB more
-  each step.
+  the resonance, by 1.3 to 1.4 dB from RES 0 to 15 (FC 640 and 896), as tests/web/sid_level_fit.cpp
+  measures them; in reSID 0.16 the filtered and the direct voice are equal at every resonance, so
+  tunes that filter much played louder than the rest, and the more so the less resonance they
+  used. Taken as -2.6 dB at RES 0, 0.093 dB more each step.
 - The output is scaled to the desktop's level before reSID clips it to 16 bits. reSID comes out
   about 5.5 dB louder than reSIDfp, and a loud tune through the resonant filter ran past 16 bits:
   scaling after the clip kept its flat tops. OUTPUT_LEVEL (in 1/4096) puts the twelve tunes

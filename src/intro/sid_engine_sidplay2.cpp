@@ -21,16 +21,16 @@ const bool SidStartRendersBuffers = false;
 namespace {
 
 // The desktop reSIDfp's 6581 cutoff for FC (the 11-bit register value), in the Hz that reSID's
-// 1 MHz filter arithmetic makes at the PAL clock (measured Hz / 0.985248). Measured as noise
-// through the low-pass without resonance at full and half sustain: the cutoff of reSID's 2-pole
-// response that fits reSIDfp's (geometric mean of the two levels). reSIDfp's cutoffs lie two to
-// four times above reSID's own curve between FC 256 and 768, and have no step at 1024; reSID
-// stops at 16 kHz, the points above only keep the curve rising.
+// 1 MHz filter arithmetic makes at the PAL clock (measured Hz / 0.985248), as
+// tests/web/sid_level_fit.cpp measures it: noise through the low-pass without resonance at full and
+// half sustain, the cutoff of reSID's 2-pole response that fits reSIDfp's (geometric mean of the two
+// levels). reSIDfp's cutoffs lie two to four times above reSID's own curve between FC 256 and 768,
+// and have no step at 1024; reSID stops at 16 kHz, the points above only keep the curve rising.
 constexpr int DesktopCutoff[][2] = {
-    {0, 290},      {64, 320},     {128, 360},    {192, 420},    {256, 490},    {320, 630},    {384, 870},
-    {448, 1400},   {512, 1860},   {576, 2810},   {640, 3740},   {704, 4830},   {768, 5760},   {832, 6950},
-    {896, 8070},   {960, 9280},   {1024, 9460},  {1088, 10720}, {1152, 11900}, {1216, 13190}, {1280, 14280},
-    {1344, 15620}, {1408, 16920}, {1472, 18420}, {2047, 30400}};
+    {0, 290},      {64, 320},     {128, 350},    {192, 410},    {256, 480},    {320, 620},    {384, 870},
+    {448, 1390},   {512, 1850},   {576, 2800},   {640, 3720},   {704, 4800},   {768, 5750},   {832, 6930},
+    {896, 8050},   {960, 9250},   {1024, 9420},  {1088, 10670}, {1152, 11820}, {1216, 13090}, {1280, 14180},
+    {1344, 15510}, {1408, 16750}, {1472, 18190}, {2047, 30400}};
 
 // The library's form of the curve, filled once (room for 2048 points: zero-filled storage, not
 // program data).
