@@ -52,8 +52,8 @@ struct WebState {
     int frame = 0; // frames shown
     int width = 0;
     int height = 0;
-    std::vector<uint32_t> surface; // 0x00RRGGBB, what the program writes
-    std::vector<uint8_t> rgba;     // the canvas's bytes of the last shown frame
+    std::vector<uint32_t> surface;          // 0x00RRGGBB, what the program writes
+    std::vector<uint8_t> rgba;              // the canvas's bytes of the last shown frame
     std::vector<platform::RowBand> changed; // this frame's rows that differ from the canvas's
     bool shownOnce = false;
     bool pumpFinished = false; // a pump ran and no frame was shown after it yet
@@ -140,7 +140,8 @@ void convertRows(const platform::RowBand* bands, int count) {
             uint32_t differs = web.shownOnce ? 0 : 1;
             for (size_t x = 0; x < w; ++x) {
                 const uint32_t p = src[x];
-                const uint32_t q = uint32_t{out[x * 4]} << 16 | uint32_t{out[x * 4 + 1]} << 8 | out[x * 4 + 2];
+                const uint32_t q =
+                    uint32_t{out[x * 4]} << 16 | uint32_t{out[x * 4 + 1]} << 8 | out[x * 4 + 2];
                 differs |= p ^ q;
                 out[x * 4] = static_cast<uint8_t>(p >> 16);
                 out[x * 4 + 1] = static_cast<uint8_t>(p >> 8);
