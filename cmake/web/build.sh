@@ -34,9 +34,9 @@ emcmake cmake -S "$src" -B "$tree" -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$tree" -j "$jobs" --target "quillmere_web_$flavour"
 built="$tree/$flavour"
 
-# The page learns the module's size, for its loading progress.
-wasm_bytes=$(stat -c %s "$built/index.wasm")
-sed "s/@WASM_BYTES@/$wasm_bytes/" "$built/index.html.in" >"$built/index.html"
+# The page learns the module's size, for its loading progress, and the issue's title.
+/usr/bin/python3 "$src/cmake/web/fill-page.py" "$built/index.html.in" "$built/index.html" "$built/index.wasm" \
+  "$tree/generated/content/issue_facts.h"
 # Debian's python, which has Debian's brotli module (another python on PATH may not).
 /usr/bin/python3 "$src/cmake/web/compress.py" "$built" index.html index.js index.wasm quill-audio.js quill-worklet.js
 

@@ -302,6 +302,11 @@ async function main() {
       console.log(`prompt after ${promptMs} ms, program ready after ${readyMs} ms`);
       // How soon is the benchmarks' business, not a pass or fail on a loaded machine.
       check(promptAtLoad, 'the prompt stands as soon as the page is parsed');
+      // Before the program runs, the page already carries the title the issue's menu file gives.
+      const menu = fs.readFileSync(path.join(__dirname, '..', '..', 'assets', 'issue', 'menu.txt'), 'utf8');
+      const title = /^title = "(.*)"$/m.exec(menu)[1];
+      const titles = await page.evaluate(() => [document.title, ...[...document.querySelectorAll('.cover h1')].map((h) => h.textContent)]);
+      check(titles.length === 3 && titles.every((t) => t === title), `the page and its covers carry the issue's title (${titles.join(' | ')})`);
       const run = new Run(page);
       await page.mouse.click(500, 350);
       check(await page.$eval('#prompt', (e) => e.style.display === 'none'), 'the click starts the magazine');
