@@ -9,11 +9,10 @@
 'use strict';
 
 const fs = require('fs');
-const http = require('http');
 const os = require('os');
 const path = require('path');
 const {execFileSync} = require('child_process');
-const puppeteer = require('puppeteer-core');
+const {failures, check, finish, until, serve, launch} = require('./browser_lib');
 
 const [webDir, goldenList, screenshotPath] = process.argv.slice(2);
 if (!webDir || !goldenList) {
@@ -28,56 +27,6 @@ for (const line of fs.readFileSync(goldenList, 'utf8').split('\n')) {
   if (!line || line.startsWith('#')) continue;
   const [name, hash] = line.split(/\s+/);
   golden.set(name, hash);
-}
-
-// ---- a local server for the folder ------------------------------------------------------------------
-
-const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
-// The golden scenes below run on the test flavour (its hooks); the reader's runs are reader_test.js.
-function serve(folder) {
-  const dir = path.resolve(folder);
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const file = path.join(dir, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-      res.writeHead(404);
-      res.end();
-      return;
-    }
-    res.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream'});
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-function chromiumPath() {
-  if (process.env.QUILL_CHROMIUM) return process.env.QUILL_CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser']) {
-    try {
-      return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
-    } catch (e) {
-      // try the next name
-    }
-  }
-  throw new Error('no Chromium on PATH; set QUILL_CHROMIUM');
-}
-
-// ---- checks -----------------------------------------------------------------------------------------
-
-const failures = [];
-function check(ok, what) {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-  if (!ok) failures.push(what);
-}
-
-async function until(page, fn, what, timeoutMs = 10000) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await page.evaluate(fn);
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
 }
 
 // What a line of screen pixels across alternating black and white picture pixels shows: runs of
@@ -287,12 +236,8 @@ function checkFolder(dir) {
 async function main() {
   checkFolder(webDir);
   const server = await serve(webDir);
-  const base = `http://127.0.0.1:${server.address().port}`;
-  const args = ['--headless=new', '--disable-background-networking', '--disable-component-update',
-                '--disable-default-apps', '--disable-sync', '--no-first-run', '--metrics-recording-only',
-                '--disable-extensions', '--autoplay-policy=no-user-gesture-required'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: chromiumPath(), args, headless: true});
+  const base = server.base;
+  const browser = await launch(['--metrics-recording-only', '--autoplay-policy=no-user-gesture-required']);
   try {
     // ---- grunge: the prompt, the intro's frames and tune, Escape, the viewer scene -----------------
     {
@@ -426,13 +371,9 @@ async function main() {
     }
   } finally {
     await browser.close();
-    server.close();
+    server.child.kill();
   }
-  if (failures.length) {
-    console.log(`${failures.length} check(s) failed`);
-    process.exit(1);
-  }
-  console.log('all checks passed');
+  finish();
 }
 
 main().catch((e) => {

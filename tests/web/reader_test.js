@@ -10,60 +10,14 @@
 
 const fs = require('fs');
 const path = require('path');
-const {spawn, execFileSync} = require('child_process');
-const puppeteer = require('puppeteer-core');
+const {failures, check, finish, sleep, until, serve: serveWith, launch} = require('./browser_lib');
 
 const [shipDir, testDir, servePy] = process.argv.slice(2);
 if (!shipDir || !testDir || !servePy) {
   console.error('usage: node reader_test.js SHIPPED_DIR TEST_FLAVOUR_DIR SERVE_PY');
   process.exit(2);
 }
-
-const failures = [];
-function check(ok, what) {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-  if (!ok) failures.push(what);
-}
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function until(page, fn, what, timeoutMs = 10000, arg = undefined) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await page.evaluate(fn, arg);
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(50);
-  }
-}
-
-// The folder's own server (make web-serve's), on a free port.
-function serve(folder) {
-  return new Promise((resolve, reject) => {
-    const child = spawn('/usr/bin/python3', [servePy, folder, '0'], {stdio: ['ignore', 'pipe', 'inherit']});
-    child.stdout.once('data', (d) => resolve({child, base: `http://127.0.0.1:${parseInt(d, 10)}`}));
-    child.once('error', reject);
-  });
-}
-
-function chromiumPath() {
-  if (process.env.QUILL_CHROMIUM) return process.env.QUILL_CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser']) {
-    try {
-      return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
-    } catch (e) {
-      // try the next name
-    }
-  }
-  throw new Error('no Chromium on PATH; set QUILL_CHROMIUM');
-}
-
-function launch(extra = []) {
-  const args = ['--headless=new', '--disable-background-networking', '--disable-component-update',
-                '--disable-default-apps', '--disable-sync', '--no-first-run', '--disable-extensions',
-                ...extra];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({executablePath: chromiumPath(), args, headless: true});
-}
+const serve = (folder) => serveWith(folder, servePy);
 
 // Watches the page's audio from outside: every AudioContext, every ScriptProcessor asked for, and
 // every AudioWorkletNode with its channel count and an analyser of its own on its output.
@@ -368,11 +322,7 @@ async function main() {
     ship.child.kill();
     test.child.kill();
   }
-  if (failures.length) {
-    console.log(`${failures.length} check(s) failed`);
-    process.exit(1);
-  }
-  console.log('all checks passed');
+  finish();
 }
 
 main().catch((e) => {
