@@ -183,18 +183,25 @@ void Scaler::configure(int w, int h, int bytesPerPixel, uint32_t redMask, uint32
     }
 
     home.assign(static_cast<size_t>(srcH), -1);
+    unmixed.assign(static_cast<size_t>(srcH), 0);
     for (int y = 0; y < where.h; ++y) {
         const Tap& t = rows[static_cast<size_t>(y)];
-        if (t.w == 0 && home[static_cast<size_t>(t.a)] < 0) home[static_cast<size_t>(t.a)] = y;
+        if (t.w != 0) continue;
+        if (home[static_cast<size_t>(t.a)] < 0) home[static_cast<size_t>(t.a)] = y;
+        ++unmixed[static_cast<size_t>(t.a)];
     }
+    homeLines.assign(static_cast<size_t>(*std::max_element(unmixed.begin(), unmixed.end())) + 1, nullptr);
 
     previous.assign(static_cast<size_t>(srcW) * srcH * bpp, 0);
     primed = false;
     changed.assign(static_cast<size_t>(srcH), Units{});
+    rowState.assign(static_cast<size_t>(srcH), Unreported);
     homeDone.assign(static_cast<size_t>(srcH), 0);
     for (auto& slot : ring)
         slot.assign(static_cast<size_t>(where.w) * bpp, 0);
     written.assign(static_cast<size_t>(where.h), 0);
+    rowRuns.clear();
+    rowRuns.reserve(static_cast<size_t>(unitCount) + 1);
 }
 
 uint32_t Scaler::load(const uint8_t* p) const {
@@ -243,10 +250,28 @@ uint32_t Scaler::blend(uint32_t a, uint32_t b, int w) const {
 }
 
 // Output columns [j0, j1) of one source row.
-void Scaler::scaleColumns(const uint8_t* src, uint8_t* out, int j0, int j1) const {
+// Output columns [j0, j1) of one source row, into each of the given rows.
+void Scaler::scaleColumns(const uint8_t* src, uint8_t* const* outs, int count, int j0, int j1) const {
+    if (simd == Simd::Avx2 && !pairStart.empty() && srcW >= 8 && where.w >= 8) {
+        // Eight columns at least: the row around a shorter run is scaled with it, to the same
+        // pixels, which costs less than finishing it column by column. Each result goes to every
+        // row at once, so the rows' stores are under way together.
+        if (j1 - j0 < 8) {
+            j0 = std::min(j0, where.w - 8);
+            j1 = j0 + 8;
+        }
+        simd::avx2AcrossRow(src, srcW, pairStart.data(), pairSecond.data(), outs, count, j0, j1);
+        return;
+    }
+    scaleColumnsNarrow(src, outs[0], j0, j1);
+    for (int o = 1; o < count; ++o)
+        std::memcpy(outs[o] + static_cast<size_t>(j0) * bpp, outs[0] + static_cast<size_t>(j0) * bpp,
+                    static_cast<size_t>(j1 - j0) * bpp);
+}
+
+// The SSE2 and plain forms, into one row.
+void Scaler::scaleColumnsNarrow(const uint8_t* src, uint8_t* out, int j0, int j1) const {
     int j = j0;
-    if (simd == Simd::Avx2 && !pairStart.empty() && srcW >= 8)
-        j = simd::avx2AcrossRow(src, srcW, pairStart.data(), pairSecond.data(), out, j, j1);
 #if defined(__SSE2__)
     if (simd != Simd::Plain && !pairStart.empty()) {
         // Four columns a step: each column's pair widened to 16-bit channels, both pixels weighed
@@ -278,7 +303,9 @@ void Scaler::scaleColumns(const uint8_t* src, uint8_t* out, int j0, int j1) cons
 }
 
 // Output columns [j0, j1) of two rows scaled across, b weighing w/256.
-void Scaler::blendBytes(const uint8_t* a, const uint8_t* b, int w, uint8_t* out, int j0, int j1) const {
+// Rows a and b are whole when both are unmixed output rows, so any of their columns can be read.
+void Scaler::blendBytes(const uint8_t* a, const uint8_t* b, bool whole, int w, uint8_t* out, int j0,
+                        int j1) const {
     if (bpp == 2) {
         for (int j = j0; j < j1; ++j) {
             const size_t i = static_cast<size_t>(j) * 2;
@@ -288,10 +315,20 @@ void Scaler::blendBytes(const uint8_t* a, const uint8_t* b, int w, uint8_t* out,
     }
     // 8-bit channels: every byte is a channel, whatever the layout.
     size_t i = static_cast<size_t>(j0) * bpp;
-    const size_t end = static_cast<size_t>(j1) * bpp;
+    size_t end = static_cast<size_t>(j1) * bpp;
     const auto wb = static_cast<unsigned>(w);
     const unsigned wa = 256 - wb;
-    if (simd == Simd::Avx2) i = simd::avx2BlendRows(a, b, wb, out, i, end);
+    if (simd == Simd::Avx2) {
+        const size_t rowBytes = static_cast<size_t>(where.w) * bpp;
+        if (end - i < 32 && whole && rowBytes >= 32) {
+            i = std::min(i, rowBytes - 32);
+            end = i + 32;
+        }
+        if (end - i >= 32) {
+            simd::avx2BlendRows(a, b, wb, out, i, end);
+            return;
+        }
+    }
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i va = _mm_set1_epi16(static_cast<short>(wa));
@@ -311,19 +348,26 @@ void Scaler::blendBytes(const uint8_t* a, const uint8_t* b, int w, uint8_t* out,
         out[i] = static_cast<uint8_t>((a[i] * wa + b[i] * wb) >> 8);
 }
 
+// The column runs of the units, for the row being written.
+const Scaler::Runs& Scaler::runsOf(const Units& units) {
+    rowRuns.clear();
+    forEachRun(units, [&](int j0, int j1) { rowRuns.emplace_back(j0, j1); });
+    return rowRuns;
+}
+
 void Scaler::scaleAcross(const uint8_t* srcRow, uint8_t* out, const Units& units) const {
-    forEachRun(units, [&](int j0, int j1) { scaleColumns(srcRow, out, j0, j1); });
+    forEachRun(units, [&](int j0, int j1) { scaleColumns(srcRow, &out, 1, j0, j1); });
 }
 
-void Scaler::blendDown(const uint8_t* a, const uint8_t* b, int w, uint8_t* out, const Units& units) const {
-    forEachRun(units, [&](int j0, int j1) { blendBytes(a, b, w, out, j0, j1); });
+void Scaler::scaleAcross(const uint8_t* srcRow, uint8_t* const* outs, int count, const Runs& runs) const {
+    for (const auto& [j0, j1] : runs)
+        scaleColumns(srcRow, outs, count, j0, j1);
 }
 
-void Scaler::copyUnits(const uint8_t* from, uint8_t* to, const Units& units) const {
-    forEachRun(units, [&](int j0, int j1) {
-        std::memcpy(to + static_cast<size_t>(j0) * bpp, from + static_cast<size_t>(j0) * bpp,
-                    static_cast<size_t>(j1 - j0) * bpp);
-    });
+void Scaler::blendDown(const uint8_t* a, const uint8_t* b, bool whole, int w, uint8_t* out,
+                       const Runs& runs) const {
+    for (const auto& [j0, j1] : runs)
+        blendBytes(a, b, whole, w, out, j0, j1);
 }
 
 // Compares each unit of source row r with the last frame's and keeps the new one.
@@ -370,10 +414,24 @@ void Scaler::findRowChanges(const uint8_t* src, int srcPitch, int r, bool everyt
     }
 }
 
-void Scaler::findChanges(const uint8_t* src, int srcPitch, bool everything) {
-    for (int r = 0; r < srcH; ++r)
-        findRowChanges(src, srcPitch, r, everything || !primed);
-    primed = true;
+const Scaler::Units& Scaler::changedOf(const uint8_t* src, int srcPitch, int r) {
+    uint8_t& state = rowState[static_cast<size_t>(r)];
+    if (state == Unreported) return none;
+    if (state == Reported) {
+        // The next row's two copies are on their way while this one is scaled.
+        if (r + 1 < srcH) {
+            const size_t rowBytes = static_cast<size_t>(srcW) * bpp;
+            const uint8_t* next = src + static_cast<size_t>(r + 1) * srcPitch;
+            const uint8_t* before = previous.data() + static_cast<size_t>(r + 1) * rowBytes;
+            for (size_t i = 0; i < rowBytes; i += 64) {
+                __builtin_prefetch(next + i);
+                __builtin_prefetch(before + i);
+            }
+        }
+        findRowChanges(src, srcPitch, r, wholeFrame);
+        state = Compared;
+    }
+    return changed[static_cast<size_t>(r)];
 }
 
 // Source row r scaled across, at least in the columns that read the given units, from the ring.
@@ -398,7 +456,9 @@ const uint8_t* Scaler::acrossRow(const uint8_t* src, int srcPitch, int r, const 
 
 const std::vector<std::pair<int, int>>& Scaler::scale(const uint8_t* src, int srcPitch, uint8_t* out,
                                                       int outPitch, bool everything) {
-    findChanges(src, srcPitch, everything);
+    wholeFrame = everything || !primed;
+    primed = true;
+    std::fill(rowState.begin(), rowState.end(), Reported);
     return scaleChanged(src, srcPitch, out, outPitch);
 }
 
@@ -406,16 +466,17 @@ const std::vector<std::pair<int, int>>& Scaler::scaleRows(const uint8_t* src, in
                                                           int outPitch, const std::pair<int, int>* rowBands,
                                                           int bandCount) {
     if (!primed) return scale(src, srcPitch, out, outPitch, true);
-    std::fill(changed.begin(), changed.end(), Units{});
+    wholeFrame = false;
+    std::fill(rowState.begin(), rowState.end(), Unreported);
     for (int b = 0; b < bandCount; ++b)
         for (int r = std::max(rowBands[b].first, 0); r < std::min(rowBands[b].second, srcH); ++r)
-            findRowChanges(src, srcPitch, r, false);
+            rowState[static_cast<size_t>(r)] = Reported;
     return scaleChanged(src, srcPitch, out, outPitch);
 }
 
-// One pass down the output, so that every row is read back while it is still in the cache: an
-// unmixed row is scaled across in place the first time its source row is needed (by itself, or by
-// a mixed row above it), any further one copied from it, and a mixed row blends the two.
+// One pass down the output, so that every row is read back while it is still in the cache: a
+// source row is compared, and scaled across into all of its unmixed rows, the first time it is
+// needed (by its first unmixed row, or by a mixed row above it), and a mixed row blends two.
 const std::vector<std::pair<int, int>>& Scaler::scaleChanged(const uint8_t* src, int srcPitch, uint8_t* out,
                                                              int outPitch) {
     const auto line = [&](int y) {
@@ -426,16 +487,21 @@ const std::vector<std::pair<int, int>>& Scaler::scaleChanged(const uint8_t* src,
     ringRow[0] = ringRow[1] = -1;
     ringDone[0] = ringDone[1] = Units{};
 
-    // Source row r scaled across, whole, in its unmixed output row (or in the ring, in the given
+    // Source row r scaled across, whole, in its unmixed output rows (or in the ring, in the given
     // units, when it has none).
     const auto across = [&](int r, const Units& units) -> const uint8_t* {
         const int y = home[static_cast<size_t>(r)];
         if (y < 0) return acrossRow(src, srcPitch, r, units);
         if (!homeDone[static_cast<size_t>(r)]) {
             homeDone[static_cast<size_t>(r)] = 1;
-            if (const Units& mine = changed[static_cast<size_t>(r)]) {
-                scaleAcross(src + static_cast<size_t>(r) * srcPitch, line(y), mine);
-                written[static_cast<size_t>(y)] = 1;
+            if (const Units& mine = changedOf(src, srcPitch, r)) {
+                const int count = unmixed[static_cast<size_t>(r)];
+                for (int k = 0; k < count; ++k) {
+                    const int row = y + k;
+                    homeLines[static_cast<size_t>(k)] = line(row);
+                    written[static_cast<size_t>(row)] = 1;
+                }
+                scaleAcross(src + static_cast<size_t>(r) * srcPitch, homeLines.data(), count, runsOf(mine));
             }
         }
         return line(y);
@@ -443,18 +509,15 @@ const std::vector<std::pair<int, int>>& Scaler::scaleChanged(const uint8_t* src,
     for (int y = 0; y < where.h; ++y) {
         const Tap& t = rows[static_cast<size_t>(y)];
         if (t.w == 0) {
-            const Units& units = changed[static_cast<size_t>(t.a)];
-            if (!units) continue;
-            const uint8_t* from = across(t.a, units);
-            if (home[static_cast<size_t>(t.a)] == y) continue;
-            copyUnits(from, line(y), units);
-        } else {
-            const Units units = changed[static_cast<size_t>(t.a)] | changed[static_cast<size_t>(t.b)];
-            if (!units) continue;
-            const uint8_t* a = across(t.a, units);
-            const uint8_t* b = across(t.b, units);
-            blendDown(a, b, t.w, line(y), units);
+            across(t.a, none); // all of its unmixed rows at once
+            continue;
         }
+        const Units units = changedOf(src, srcPitch, t.a) | changedOf(src, srcPitch, t.b);
+        if (!units) continue;
+        const uint8_t* a = across(t.a, units);
+        const uint8_t* b = across(t.b, units);
+        const bool whole = home[static_cast<size_t>(t.a)] >= 0 && home[static_cast<size_t>(t.b)] >= 0;
+        blendDown(a, b, whole, t.w, line(y), runsOf(units));
         written[static_cast<size_t>(y)] = 1;
     }
 

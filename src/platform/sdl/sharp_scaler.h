@@ -47,9 +47,9 @@ Simd widestSimd();
 // A frame is scaled across (columns) first, once per source row, then down (rows) by blending two
 // such rows. Only what changed is redone: each source row is compared with the previous frame
 // pixel by pixel (or in units of a few pixels, for sources wider than 1024), and only the output
-// columns that read a changed pixel are written. Output rows that show one source row unmixed are scaled
-// straight into the output, and the other rows read them from there, so the output itself is the cache of the
-// across stage.
+// columns that read a changed pixel are written. The output rows that show one source row unmixed
+// are all scaled straight into the output at once, and the mixed rows read two of them from there,
+// so the output itself is the cache of the across stage.
 class Scaler {
   public:
     void configure(int srcW, int srcH, int bytesPerPixel, uint32_t redMask, uint32_t greenMask,
@@ -97,20 +97,25 @@ class Scaler {
         void set(int u) { word[u >> 6] |= uint64_t{1} << (u & 63); }
     };
 
-    void findChanges(const uint8_t* src, int srcPitch, bool everything);
     void findRowChanges(const uint8_t* src, int srcPitch, int r, bool everything);
+    const Units& changedOf(const uint8_t* src, int srcPitch, int r);
     const std::vector<std::pair<int, int>>& scaleChanged(const uint8_t* src, int srcPitch, uint8_t* out,
                                                          int outPitch);
     template <class Run> void forEachUnitRun(const Units& units, Run run) const;
     template <class Run> void forEachRun(const Units& units, Run run) const;
     Units filled(const Units& units) const;
+    using Runs = std::vector<std::pair<int, int>>; // output columns [j0, j1), in order
+    const Runs& runsOf(const Units& units);
     void scaleAcross(const uint8_t* srcRow, uint8_t* out, const Units& units) const;
-    void blendDown(const uint8_t* a, const uint8_t* b, int w, uint8_t* out, const Units& units) const;
-    void copyUnits(const uint8_t* from, uint8_t* to, const Units& units) const;
+    void scaleAcross(const uint8_t* srcRow, uint8_t* const* outs, int count, const Runs& runs) const;
+    void blendDown(const uint8_t* a, const uint8_t* b, bool whole, int w, uint8_t* out,
+                   const Runs& runs) const;
     const uint8_t* acrossRow(const uint8_t* src, int srcPitch, int r, const Units& units);
 
-    void scaleColumns(const uint8_t* srcRow, uint8_t* out, int j0, int j1) const;
-    void blendBytes(const uint8_t* a, const uint8_t* b, int w, uint8_t* out, int j0, int j1) const;
+    void scaleColumns(const uint8_t* srcRow, uint8_t* const* outs, int count, int j0, int j1) const;
+    void scaleColumnsNarrow(const uint8_t* srcRow, uint8_t* out, int j0, int j1) const;
+    void blendBytes(const uint8_t* a, const uint8_t* b, bool whole, int w, uint8_t* out, int j0,
+                    int j1) const;
     uint32_t blend(uint32_t a, uint32_t b, int w) const;
     uint32_t load(const uint8_t* p) const;
     void store(uint8_t* p, uint32_t v) const;
@@ -140,12 +145,22 @@ class Scaler {
 
     // Rows: for each source row, the first output row that shows it unmixed, or -1.
     std::vector<int> home;
+    std::vector<int> unmixed;        // and how many do, one after another
+    std::vector<uint8_t*> homeLines; // room for those rows, handed to the across stage together
 
     std::vector<uint8_t> previous; // the last frame, to find the units that changed
     bool primed = false;
-    std::vector<Units> changed;    // each source row's changed units in this frame
+    // Each source row is compared when the output first needs it, while the scaling still finds
+    // it in the cache: not reported (nothing changed), reported, or compared with its changed
+    // units in `changed`.
+    enum RowState : uint8_t { Unreported, Reported, Compared };
+    std::vector<uint8_t> rowState;
+    bool wholeFrame = false;
+    std::vector<Units> changed;
+    Units none;
     std::vector<uint8_t> homeDone; // each source row's unmixed output row, updated this frame
     std::vector<uint8_t> written;  // each output row of the picture, written this frame
+    Runs rowRuns;                  // the runs of the row being written
 
     // Source rows with no unmixed output row are scaled across here: the last two asked for, with
     // the units done this frame.

@@ -10,19 +10,25 @@ namespace {
 // Eight columns a step from one 8-pixel window of the row: each column's pair picked out of it by
 // two permutes, the channels widened to 16 bits and weighed, the sums narrowed back. A window
 // cannot hold the pairs of eight columns below a scale of about 1.2; those columns go one by one.
-int acrossRow(const uint8_t* src, int srcW, const int32_t* first, const uint32_t* second, uint8_t* out, int j,
-              int j1) {
+void acrossRow(const uint8_t* src, int srcW, const int32_t* first, const uint32_t* second,
+               uint8_t* const* outs, int count, int j, int j1) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i one = _mm256_set1_epi32(1);
     const __m256i full = _mm256_set1_epi16(256);
-    for (; j + 8 <= j1; j += 8) {
+    for (;; j += 8) {
+        // The last step ends at j1, over columns the one before may have written already.
+        if (j + 8 > j1) {
+            if (j >= j1) return;
+            j = j1 - 8;
+        }
         const int base = first[j] < srcW - 8 ? first[j] : srcW - 8;
         if (first[j + 7] + 1 - base > 7) {
             for (int k = j; k < j + 8; ++k) {
                 const uint8_t* p = src + static_cast<ptrdiff_t>(first[k]) * 4;
                 const unsigned wb = second[k] & 0xFFFF, wa = 256 - wb;
                 for (int c = 0; c < 4; ++c)
-                    out[k * 4 + c] = static_cast<uint8_t>((p[c] * wa + p[c + 4] * wb) >> 8);
+                    for (int o = 0; o < count; ++o)
+                        outs[o][k * 4 + c] = static_cast<uint8_t>((p[c] * wa + p[c + 4] * wb) >> 8);
             }
             continue;
         }
@@ -41,17 +47,21 @@ int acrossRow(const uint8_t* src, int srcW, const int32_t* first, const uint32_t
         const __m256i hi =
             _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(pa, zero), _mm256_sub_epi16(full, wbHi)),
                              _mm256_mullo_epi16(_mm256_unpackhi_epi8(pb, zero), wbHi));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + static_cast<ptrdiff_t>(j) * 4),
-                            _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8)));
+        const __m256i v = _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8));
+        for (int o = 0; o < count; ++o)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(outs[o] + static_cast<ptrdiff_t>(j) * 4), v);
     }
-    return j;
 }
 
-size_t blendRows(const uint8_t* a, const uint8_t* b, unsigned w, uint8_t* out, size_t i, size_t end) {
+void blendRows(const uint8_t* a, const uint8_t* b, unsigned w, uint8_t* out, size_t i, size_t end) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i wa = _mm256_set1_epi16(static_cast<short>(256 - w));
     const __m256i wb = _mm256_set1_epi16(static_cast<short>(w));
-    for (; i + 32 <= end; i += 32) {
+    for (;; i += 32) {
+        if (i + 32 > end) {
+            if (i >= end) return;
+            i = end - 32;
+        }
         const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
         const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
         const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), wa),
@@ -61,7 +71,6 @@ size_t blendRows(const uint8_t* a, const uint8_t* b, unsigned w, uint8_t* out, s
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
                             _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8)));
     }
-    return i;
 }
 
 int comparePixels(const uint8_t* now, uint8_t* before, int pixels, uint64_t* changed) {
