@@ -82,6 +82,8 @@ void startViewer() {
     forgetViewerRows();
     clearScreen();
     renderSkinBackgrounds(0, 0, 799, 599, 0, 0);
+    // The backgrounds are all the viewer reads of the stored pictures from now on.
+    platform::forgetCompiledInBytes(storedSkinPictures(), storedSkinPicturesSize());
 }
 
 void runViewerFrame() {

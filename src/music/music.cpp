@@ -29,6 +29,9 @@ void startTune(int n) {
     modulePlayer.release();
     const EmbeddedTune& tune = embeddedTune(n);
     modulePlayer.loadFromMemory(tune.bytes, tune.size);
+    // libxmp holds its own copy now: the compiled-in bytes (1.6 MB for tune 1) are read again only
+    // when the tune is chosen anew.
+    platform::forgetCompiledInBytes(tune.bytes, tune.size);
     modulePlayer.play();
     musicState.currentTune = n;
     musicState.channelCount = modulePlayer.channelCount();

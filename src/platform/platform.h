@@ -1,4 +1,5 @@
-// The seam between the program and the machine: clock, sleep, random, keys, window, audio, message box.
+// The seam between the program and the machine: clock, sleep, random, keys, window, compiled-in
+// bytes, audio, message box.
 //
 // Two implementations are chosen at link time: platform/sdl (the real program) and
 // platform/headless (tests: scripted input, a virtual clock, captured frames, pulled audio).
@@ -6,6 +7,7 @@
 // audio device's thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -106,6 +108,15 @@ bool windowLockSurface(uint8_t*& pixels, int& pitch, bool& whole);
 void windowUnlockAndShow(const RowBand* bands, int count);
 void windowClose();
 void hideSystemCursor();
+
+// ---- compiled-in bytes ------------------------------------------------------------------
+
+// Bytes of the program's own read-only data that it has read and will not need for a while (a
+// module once the player holds its own copy, the skin pictures once the backgrounds are made):
+// their pages may leave the process's memory now instead of when memory runs short, and come back
+// from the program's file when read again, unchanged. Only whole pages that hold nothing but the
+// file's read-only bytes are let go; a platform without such pages does nothing.
+void forgetCompiledInBytes(const void* bytes, size_t size);
 
 // ---- shutdown request -------------------------------------------------------------------
 

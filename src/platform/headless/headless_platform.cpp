@@ -1,6 +1,7 @@
 // The headless platform: scripted input, a virtual clock, captured frames and pulled audio for tests.
 #include "platform/common.h"
 #include "platform/headless/headless.h"
+#include "platform/read_only_pages.h"
 
 #include <algorithm>
 #include <atomic>
@@ -236,6 +237,9 @@ void windowUnlockAndShow(const RowBand* bands, int count) {
 }
 
 void windowClose() { state().windowIsOpen = false; }
+
+// As on the desktop, so the memory the tests and benchmarks see is the program's.
+void forgetCompiledInBytes(const void* bytes, size_t size) { releaseReadOnlyPages(bytes, size); }
 
 void hideSystemCursor() {}
 

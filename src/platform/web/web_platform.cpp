@@ -320,6 +320,9 @@ void windowClose() {
 
 void hideSystemCursor() { webHideCursor(); }
 
+// The module's data lives in its linear memory, which never gives pages back.
+void forgetCompiledInBytes(const void*, size_t) {}
+
 // A page has no signals; closing the tab simply ends it.
 void initShutdownSignals() {}
 bool quitSignalled() { return false; }

@@ -40,3 +40,10 @@ bool nativeKeysDown(bool (&down)[static_cast<int>(Key::Count)]) {
 bool nativeSoftwareOnly() { return false; }
 
 } // namespace platform::desktop
+
+namespace platform {
+
+// The program's image pages are Windows' to trim; nothing to ask for here.
+void forgetCompiledInBytes(const void*, size_t) {}
+
+} // namespace platform
