@@ -52,7 +52,8 @@ struct WebState {
     int frame = 0; // frames shown
     int width = 0;
     int height = 0;
-    std::vector<uint32_t> surface;          // 0x00RRGGBB, what the program writes
+    const uint32_t* offered = nullptr;      // the frame offered for the next present, if any
+    std::vector<uint32_t> surface;          // 0x00RRGGBB, what the program writes when it offers none
     std::vector<uint8_t> rgba;              // the canvas's bytes of the last shown frame
     std::vector<platform::RowBand> changed; // this frame's rows that differ from the canvas's
     bool shownOnce = false;
@@ -135,7 +136,7 @@ void convertRows(const platform::RowBand* bands, int count) {
     web.changed.clear();
     for (int i = 0; i < count; ++i)
         for (int y = std::max(0, bands[i].first); y < std::min(web.height, bands[i].last); ++y) {
-            const uint32_t* src = web.surface.data() + y * w;
+            const uint32_t* src = (web.offered ? web.offered : web.surface.data()) + y * w;
             uint8_t* out = web.rgba.data() + y * w * 4;
             uint32_t differs = web.shownOnce ? 0 : 1;
             for (size_t x = 0; x < w; ++x) {
@@ -233,8 +234,7 @@ bool windowOpen(const char* title, int width, int height, FormatAcceptor accepto
 #endif
     web.width = width;
     web.height = height;
-    web.surface.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-    web.rgba.assign(web.surface.size() * 4, 0);
+    web.rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
     web.changed.reserve(static_cast<size_t>(height));
     webOpenCanvas(title, width, height);
     format = f;
@@ -283,12 +283,14 @@ bool windowNextEvent(WindowEvent& event) {
     return false;
 }
 
-// The canvas takes RGBA rows, converted from the surface: the frame itself is never read here.
-void windowOfferFrame(const uint32_t*) {}
+// The frame has the surface's layout: its rows are converted for the canvas straight from it, and
+// a surface of its own is made only for a caller that offers none.
+void windowOfferFrame(const uint32_t* frame) { web.offered = frame; }
 
 bool windowLockSurface(uint8_t*& pixels, int& pitch, bool& whole) {
-    if (web.surface.empty()) return false;
-    pixels = reinterpret_cast<uint8_t*>(web.surface.data());
+    if (web.rgba.empty()) return false;
+    if (!web.offered && web.surface.empty()) web.surface.assign(web.rgba.size() / 4, 0);
+    pixels = web.offered ? nullptr : reinterpret_cast<uint8_t*>(web.surface.data());
     pitch = web.width * 4;
     whole = !web.shownOnce; // the canvas keeps every frame's rows from then on
     return true;
@@ -315,7 +317,9 @@ void windowUnlockAndShow(const RowBand* bands, int count) {
 
 void windowClose() {
     webCloseCanvas();
+    web.rgba.clear();
     web.surface.clear();
+    web.offered = nullptr;
 }
 
 void hideSystemCursor() { webHideCursor(); }
