@@ -26,12 +26,16 @@ def cpu():
     f = open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()
     return (int(f[11]) + int(f[12])) / 100.0
 c0, t0 = cpu(), time.monotonic()
-last, changes = strip(), 0
+last, changes, seen = strip(), 0, 0.0
 while time.monotonic() - t0 < span:
     now = strip()
     if now != last:
-        changes += 1
-        last = now
+        # A frame's bands reach the screen one request after another: a grab between two of them
+        # sees the frame half shown, and the rest of it is no new frame.
+        t = time.monotonic()
+        if t - seen > 0.006:
+            changes += 1
+        seen, last = t, now
     time.sleep(0.002)
 wall = time.monotonic() - t0
 print("%.1f %.1f" % (100.0 * (cpu() - c0) / wall, 1000.0 * wall / max(changes, 1)))
