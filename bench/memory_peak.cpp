@@ -11,6 +11,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -23,6 +24,18 @@ long peakKilobytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss; // kilobytes on Linux
+}
+
+// Resident size now, in kilobytes (VmRSS), or 0 when it cannot be read.
+long residentKilobytes() {
+    long kilobytes = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmRSS: %ld", &kilobytes) == 1) break;
+        std::fclose(f);
+    }
+    return kilobytes;
 }
 
 double megabytes(long kilobytes) { return kilobytes / 1024.0; }
@@ -57,12 +70,15 @@ int main(int argc, char** argv) {
                 megabytes(atStart), megabytes(afterTables), megabytes(afterOpen),
                 megabytes(afterViewerStart));
     // The program makes one SID machine before its first tune; the library builds its filter
-    // tables then and keeps them for the rest of the run.
+    // tables then and keeps them for the rest of the run. What stays resident is their size (a
+    // difference of peaks would hide what shutDown just gave back).
+    const long before = residentKilobytes();
     beginSidMachineSetUp();
     awaitSidMachineSetUp();
-    const long withSid = peakKilobytes();
+    const long after = residentKilobytes();
     std::printf(
-        "  the SID library's one-time set-up adds %.1f MB (its filter tables, kept to the end): %.1f MB\n",
-        megabytes(withSid - peak), megabytes(withSid));
+        "  the SID library's one-time set-up adds %.1f MB (its filter tables, kept to the end): %.1f MB "
+        "peak\n",
+        megabytes(after - before), megabytes(std::max(peakKilobytes(), peak)));
     return 0;
 }
