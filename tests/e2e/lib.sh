@@ -147,12 +147,27 @@ return_closes_error_box() {
 }
 
 # screen_x X, screen_y Y: the screen column (row) at the centre of picture column X (row Y).
-screen_x() { python3 -c "import sys; print($PIC_X0 + int(($1 + 0.5) * $PIC_SCALE))"; }
-screen_y() { python3 -c "import sys; print($PIC_Y0 + int(($1 + 0.5) * $PIC_SCALE))"; }
+# awk computes in doubles as Python would, at a hundredth of a Python start's cost: the waits below
+# call these several times a poll, and on two cores the polls' own processor time slows the program.
+screen_x() { awk -v o="$PIC_X0" -v s="$PIC_SCALE" -v p="$1" 'BEGIN { print o + int((p + 0.5) * s) }'; }
+screen_y() { awk -v o="$PIC_Y0" -v s="$PIC_SCALE" -v p="$1" 'BEGIN { print o + int((p + 0.5) * s) }'; }
 
 # picture_pixel FILE X Y: the screen pixel at the centre of picture pixel X, Y, as RRGGBB.
 picture_pixel() {
     pixel "$1" "$(screen_x "$2")" "$(screen_y "$3")"
+}
+
+# picture_pixels FILE X Y [X Y ...]: picture_pixel of each point, space-separated, from one read of
+# the file.
+picture_pixels() {
+    local file=$1 format="" at
+    shift
+    at=$(awk -v ox="$PIC_X0" -v oy="$PIC_Y0" -v s="$PIC_SCALE" 'BEGIN {
+        for (i = 1; i < ARGC; i += 2)
+            printf "%d,%d ", ox + int((ARGV[i] + 0.5) * s), oy + int((ARGV[i + 1] + 0.5) * s) }' "$@")
+    for at in $at; do format="$format%[hex:p{$at}] "; done
+    convert "$file" -depth 8 -format "$format" info: 2>/dev/null | awk '{
+        for (i = 1; i <= NF; i++) printf "%s%s", (i > 1 ? " " : ""), substr($i, 1, 6); print "" }'
 }
 
 # distinct_colours FILE: how many different colours the picture holds.
@@ -163,10 +178,9 @@ distinct_colours() {
 # intro_showing FILE: the intro's backdrop shows at the left edge: row 0 black, row 1 blue 150 and
 # row 50 blue 3 (as near as a 16-bit screen keeps them).
 intro_showing() {
-    local row1 row50
-    [ "$(picture_pixel "$1" 1 0)" = "000000" ] || return 1
-    row1=$(picture_pixel "$1" 1 1)
-    row50=$(picture_pixel "$1" 1 50)
+    local row0 row1 row50
+    read -r row0 row1 row50 <<<"$(picture_pixels "$1" 1 0 1 1 1 50)"
+    [ "$row0" = "000000" ] || return 1
     [ "${row1:0:4}" = "0000" ] && [ $((16#${row1:4:2})) -ge 140 ] && [ $((16#${row1:4:2})) -le 150 ] &&
         [ "${row50:0:4}" = "0000" ] && [ $((16#${row50:4:2})) -le 8 ]
 }
@@ -190,7 +204,7 @@ wait_for_viewer() {
     local i shot corner last="" same=0
     for i in $(seq 1 100); do
         shot=$(screenshot wait_viewer)
-        corner=$(picture_pixel "$shot" 5 5)$(picture_pixel "$shot" 400 5)
+        corner=$(picture_pixels "$shot" 5 5 400 5)
         if [ "$corner" = "$last" ] && ! intro_showing "$shot"; then
             same=$((same + 1))
             [ "$same" -ge 2 ] && return 0
