@@ -8,6 +8,8 @@
 // Built natively only: sid_level_fit takes about a minute and is not a test.
 #include "intro/sid_player_engine.h"
 
+#include "register_tune.h"
+
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -16,32 +18,6 @@
 #include <vector>
 
 namespace {
-
-// A PSID version 2 file whose init routine stores each (register, value) pair into the SID.
-std::vector<uint8_t> registerTune(const std::vector<std::pair<int, int>>& writes) {
-    std::vector<uint8_t> code;
-    for (const auto& [reg, value] : writes) {
-        const uint8_t store[] = {0xA9, static_cast<uint8_t>(value), 0x8D, static_cast<uint8_t>(reg), 0xD4};
-        code.insert(code.end(), std::begin(store), std::end(store)); // LDA #value; STA $D4reg
-    }
-    code.push_back(0x60); // init: RTS
-    const int play = 0x1000 + static_cast<int>(code.size());
-    code.push_back(0x60);
-    code.resize(code.size() + 16, 0);
-    std::vector<uint8_t> f(0x7C, 0);
-    std::memcpy(f.data(), "PSID", 4);
-    f[5] = 2;
-    f[7] = 0x7C;
-    f[10] = 0x10;
-    f[12] = static_cast<uint8_t>(play >> 8);
-    f[13] = static_cast<uint8_t>(play & 0xFF);
-    f[15] = 1;
-    f[17] = 1;
-    f.push_back(0x00);
-    f.push_back(0x10);
-    f.insert(f.end(), code.begin(), code.end());
-    return f;
-}
 
 constexpr int Fft = 8192;
 
