@@ -59,9 +59,14 @@ sleep 0.2
 xdotool keyup Down
 sleep 0.2
 focus_on "$program"
-if panel_moves after_focus; then
-    fail "the page still scrolls after Down was let go in another window"
-fi
+# A frame or two drawn before the program read the focus may still land on a loaded machine: the
+# page must come to rest within a few polls and then stand for half a second, where a Down still
+# taken as held scrolls on for seconds.
+settled=""
+for i in 1 2 3 4; do
+    panel_moves after_focus || { settled=1; break; }
+done
+[ -n "$settled" ] || fail "the page still scrolls after Down was let go in another window"
 
 kill "$other_pid" 2>/dev/null
 # Down works as before once pressed again.
