@@ -125,6 +125,8 @@ async function toViewer(page, introSeconds = 0) {
   await introPlays(page);
   if (introSeconds > 0)
     await until(page, (f) => window.quillTest.streams()[0].frames >= f, 'the intro\'s tune', 20000, introSeconds * 44100);
+  // The intro's tune while it played: once Escape stops it, its stream runs dry until it is closed.
+  page.introShort = await page.evaluate(() => window.quillTest.streams()[0].underruns);
   await page.keyboard.press('Escape', {delay: 100});
   await viewerPlays(page, 0);
   await page.mouse.move(790, 10);
@@ -148,8 +150,8 @@ async function holdDownDistance(browser, base, introSeconds = 0) {
     const step = () => (++n, performance.now() - t < 500 ? requestAnimationFrame(step) : resolve(n * 2));
     requestAnimationFrame(step);
   }));
-  // 128-frame blocks the worklets found short, per stream (the intro's SID tune, the XM tune).
-  const short = await page.evaluate(() => window.quillTest.streams().map((st) => st.underruns));
+  // 128-frame blocks the worklets found short: the intro's SID tune while it played, the XM tune.
+  const short = [page.introShort, await page.evaluate(() => window.quillTest.streams()[1].underruns)];
   await page.close();
   return {distance: shiftOf(before, after), held, frames, rate, short};
 }

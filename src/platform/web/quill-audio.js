@@ -14,8 +14,8 @@
   var A = {
     context: null,
     error: '',
-    aheadSeconds: 0.12,
-    refillSeconds: 0.04,
+    aheadSeconds: 0.25,
+    refillSeconds: 0.08,
     analysers: false,
     workletUrl: 'quill-worklet.js',
     streams: [],

@@ -457,7 +457,7 @@ Module.noInitialRun = true;
     if (Audio) Audio.pump();
   }
   // The program's frames top the streams up; this covers its long waits (a message box, a frame
-  // the page held up) well inside the 80 ms of sound still queued when a top-up is due.
+  // the page held up) well inside the 170 ms of sound still queued when a top-up is due.
   setInterval(function () {
     if (performance.now() - lastFeed > 30) feedAudio();
   }, 40);
